@@ -1,0 +1,25 @@
+#include "RecordFile.h"
+
+#include "textfile/ErrorNumber.h"
+#include "textfile/InOutError.h"
+
+bool OpenForReading(textfile::TextFile& file) {
+    const int error = file.Reset();
+    if (error == 0)
+        return true;
+    if (error != textfile::ErrorNumber::FileNotFound)
+        throw textfile::EInOutError(error);
+    file.Rewrite();
+    file.Close();
+    return false;
+}
+
+void OpenForAppending(textfile::TextFile& file) {
+    try {
+        file.Append(LinesPerEntry);
+    } catch (const textfile::EInOutError& failure) {
+        if (failure.ErrorCode() != textfile::ErrorNumber::FileNotFound)
+            throw;
+        file.Rewrite();
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "textfile/TextFile.h"
+
+// The catalogue's one file, found in the current directory at each open.
+inline constexpr const char* RecordFileName = "data.txt";
+
+// Each entry is three lines: name, disk, date.
+inline constexpr int LinesPerEntry = 3;
+
+// Opens the record file for reading. A missing file is created empty instead, and then
+// false says there is nothing to read. Any other failure raises.
+bool OpenForReading(textfile::TextFile& file);
+
+// Opens the record file for appending entries, or creates it when it is missing.
+void OpenForAppending(textfile::TextFile& file);

@@ -1,0 +1,40 @@
+#include "RecordGrid.h"
+
+#include "RecordFile.h"
+
+#include "vcl/StringGrid.h"
+
+#include <string>
+
+void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
+    if (cutBack) {
+        grid.SetRowCount(2);
+        for (int col = 1; col <= 3; ++col)
+            grid.SetCell(col, 1, {});
+    }
+
+    textfile::TextFile file(RecordFileName);
+    if (!OpenForReading(file))
+        return;
+
+    textfile::AnsiString name;
+    textfile::AnsiString disk;
+    textfile::AnsiString date;
+    for (int row = 1; !file.Eof(); ++row) {
+        if (row >= grid.RowCount())
+            grid.SetRowCount(grid.RowCount() + 1);
+        file.ReadLn(name);
+        file.ReadLn(disk);
+        file.ReadLn(date);
+        grid.SetCell(1, row, name);
+        grid.SetCell(2, row, disk);
+        grid.SetCell(3, row, date);
+    }
+    // Closing after reading cannot lose anything, so it never fails.
+    file.Close();
+}
+
+void NumberRows(vcl::TStringGrid& grid) {
+    for (int row = 1; row < grid.RowCount(); ++row)
+        grid.SetCell(0, row, std::to_string(row));
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace vcl {
+class TStringGrid;
+}
+
+// Fills the grid's data rows from the record file, one entry a row. With cutBack the grid is
+// first cut back to its one empty data row, so no row the file no longer holds stays shown.
+void RefillGrid(vcl::TStringGrid& grid, bool cutBack);
+
+// Writes every data row's number, counted from 1, into the fixed column.
+void NumberRows(vcl::TStringGrid& grid);

@@ -1,0 +1,80 @@
+#include "Unit3.h"
+
+#include "RecordFile.h"
+#include "RecordGrid.h"
+#include "Unit1.h"
+
+#include <string_view>
+
+TForm3* Form3 = nullptr;
+
+TForm3::TForm3(QWidget* parent) : vcl::TForm(parent) {
+    setupUi(this);
+    BitBtn1->OnClick = [this] { BitBtn1Click(); };
+    BitBtn2->OnClick = [this] { BitBtn2Click(); };
+}
+
+// "Удалить".
+void TForm3::BitBtn1Click() {
+    // A delete that failed half-way must not hand its lines to the next one.
+    Memo1->Lines().Clear();
+
+    // The number is only a way to find the entry's texts in the grid.
+    const textfile::AnsiString key = LabeledEdit1->Text();
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    bool found = false;
+    textfile::AnsiString name;
+    textfile::AnsiString disk;
+    textfile::AnsiString date;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        if (grid.CellView(0, row) == key) {
+            name = grid.Cell(1, row);
+            disk = grid.Cell(2, row);
+            date = grid.Cell(3, row);
+            found = true;
+        }
+    }
+
+    // A number no row shows deletes nothing: the file is not even rewritten.
+    if (found) {
+        textfile::TextFile file(RecordFileName);
+        if (OpenForReading(file)) {
+            textfile::AnsiString line;
+            while (!file.Eof()) {
+                for (int i = 0; i < LinesPerEntry; ++i) {
+                    file.ReadLn(line);
+                    Memo1->Lines().Add(line);
+                }
+            }
+
+            file.Rewrite();
+            const vcl::TStringList& lines = Memo1->Lines();
+            for (std::size_t i = 0; i < lines.Count(); i += LinesPerEntry) {
+                const std::string_view a = lines.Get(i);
+                const std::string_view b = lines.Get(i + 1);
+                const std::string_view c = lines.Get(i + 2);
+                if (a == name && b == disk && c == date)
+                    continue;
+                file.WriteLn(a);
+                file.WriteLn(b);
+                file.WriteLn(c);
+            }
+            file.Close();
+        }
+    }
+
+    RefillGrid(grid, true);
+    NumberRows(grid);
+    Hide();
+    Memo1->Lines().Clear();
+    LabeledEdit1->Clear();
+}
+
+// "Назад": nothing is written.
+void TForm3::BitBtn2Click() {
+    RefillGrid(*Form1->StringGrid1, true);
+    NumberRows(*Form1->StringGrid1);
+    Hide();
+    Memo1->Lines().Clear();
+    LabeledEdit1->Clear();
+}

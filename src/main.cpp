@@ -1,0 +1,15 @@
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include "vcl/Application.h"
+
+int main(int argc, char* argv[]) {
+    vcl::TApplication application(argc, argv);
+    vcl::Application->Initialize();
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form2);
+    vcl::Application->CreateForm(Form3);
+    vcl::Application->Run();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace textfile {
+
+// Windows error numbers the program speaks of by name.
+namespace ErrorNumber {
+inline constexpr int FileNotFound = 2;
+inline constexpr int PathNotFound = 3;
+inline constexpr int TooManyOpenFiles = 4;
+inline constexpr int AccessDenied = 5;
+inline constexpr int GeneralIo = 31;
+inline constexpr int SharingViolation = 32;
+inline constexpr int DiskFull = 101;
+} // namespace ErrorNumber
+
+// The one table that turns an errno value into the Windows number of the same meaning.
+// lockConflict says the errno came from taking the sharing lock.
+int FromErrno(int errnoValue, bool lockConflict = false) noexcept;
+
+} // namespace textfile

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "textfile/AnsiString.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace textfile {
+
+// A text file over the operating system's file API, used as: assign a name, open, read or
+// write lines, close. Lines end in LF or CR LF when read and in CR LF when written.
+//
+// Every opening shares the file with readers only. Writes are transactional: nothing written
+// counts until Close succeeds. A rewrite goes to a new file that replaces the old one only
+// when it is complete and flushed; an append that fails, or is never closed, is cut back to
+// the file's former length. Failures raise EInOutError, except for Reset.
+class TextFile {
+public:
+    // The name is resolved against the current directory at each open, not here.
+    explicit TextFile(std::string name);
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+    // Opens the existing file for reading. Returns 0, or the error number of the failure:
+    // the caller decides what a missing file means.
+    [[nodiscard]] int Reset() noexcept;
+
+    // Creates the file, or empties it if it exists; the old content stays in place until
+    // Close commits the new one.
+    void Rewrite();
+
+    // Opens the existing file for appending entries of linesPerEntry lines. Before the first
+    // new line, a last line without its line end is ended and an incomplete last entry is
+    // completed with empty lines. When the data ends at a Ctrl-Z where an entry would begin,
+    // the new lines go in at that place and every byte from the Ctrl-Z on is kept after them.
+    void Append(int linesPerEntry);
+
+    // True when no data is left: at the end of the file, or at a Ctrl-Z (byte 26), from which
+    // on the file reads as ended for good.
+    [[nodiscard]] bool Eof();
+
+    // Reads the next line into text, without its line end; a CR that does not end a line is
+    // dropped. Past the end, the text is empty.
+    void ReadLn(AnsiString& text);
+
+    void WriteLn(std::string_view text);
+
+    // Writes out what is buffered and commits; then the file is closed. A failure leaves the
+    // file as it was before this opening and closed all the same.
+    void Close();
+
+    [[nodiscard]] bool IsOpen() const noexcept;
+
+private:
+    class Opening;
+    std::string name_;
+    std::unique_ptr<Opening> opening_;
+};
+
+} // namespace textfile

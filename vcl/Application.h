@@ -1,0 +1,83 @@
+#pragma once
+
+#include "textfile/AnsiString.h"
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace vcl {
+
+class TForm;
+
+// The application object: owns the forms, runs the message loop and is the top-level
+// handler that shows a failure from any handler in a message box.
+class TApplication {
+public:
+    // Uses the running QApplication if there is one (tests), else makes its own.
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    void Initialize();
+
+    // Creates a form from its stored description, sets the reference, then runs its
+    // FormCreate through the top-level handler. The first form created is the main form.
+    template <class T> void CreateForm(T*& reference) {
+        auto form = std::make_unique<T>();
+        reference = form.get();
+        AddForm(std::move(form));
+    }
+
+    // Shows the main form and runs the message loop until Terminate or the main form closes.
+    void Run();
+    void Terminate();
+    bool Terminated() const noexcept { return terminated_; }
+
+    TForm* MainForm() const noexcept { return mainForm_; }
+
+    // The executable's file name without its folder, cut at its first full stop, every
+    // character after the first in lower case.
+    QString Title() const;
+
+    // Runs a handler; a failure it raises is shown and does not leave this call.
+    template <class Handler> void Dispatch(Handler&& handler) noexcept {
+        try {
+            handler();
+        } catch (const std::exception& failure) {
+            ShowException(failure);
+        } catch (...) {
+            ShowUnknownException();
+        }
+    }
+
+    // The message box: the failure's message with the full-stop rule, the title as caption,
+    // one OK button and the stop icon, modal to the whole application. The window that was
+    // active before is active again afterwards.
+    void ShowException(const std::exception& failure) noexcept;
+
+    // The text rule on its own: a full stop is appended unless the message is empty or its
+    // last character's code is 46 or lower.
+    static QString MessageText(const QString& message);
+
+    // Destroys every form (tests start each case from fresh windows).
+    void DestroyForms();
+
+private:
+    void AddForm(std::unique_ptr<TForm> form);
+    void ShowUnknownException() noexcept;
+
+    std::unique_ptr<QApplication> ownApplication_;
+    std::vector<std::unique_ptr<TForm>> forms_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+};
+
+// The one application object, like the form library's global of the same name.
+extern TApplication* Application;
+
+} // namespace vcl

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "textfile/AnsiString.h"
+#include "vcl/Colors.h"
+
+#include <QAbstractScrollArea>
+#include <QString>
+
+#include <memory>
+#include <string_view>
+
+namespace vcl {
+
+class TCellStore;
+
+// The rectangle of selected cells, inclusive on every side.
+struct TGridRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    friend bool operator==(const TGridRect&, const TGridRect&) = default;
+};
+
+// A grid of text cells in the code page, addressed by column and row from 0, with fixed
+// rows at the top and fixed columns at the left that stay in view. The cells are kept as
+// bytes in compact storage and only the cells on screen are decoded and drawn, so millions
+// of rows cost little more than their bytes. Cells are never edited in place by the user: a
+// click makes a cell current, Shift+click, dragging and Shift+keys select a rectangle.
+class TStringGrid : public QAbstractScrollArea {
+    Q_OBJECT
+    Q_PROPERTY(int ColCount READ ColCount WRITE SetColCount)
+    Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
+    Q_PROPERTY(int FixedCols READ FixedCols WRITE SetFixedCols)
+    Q_PROPERTY(int FixedRows READ FixedRows WRITE SetFixedRows)
+    Q_PROPERTY(int DefaultRowHeight READ DefaultRowHeight WRITE SetDefaultRowHeight)
+    Q_PROPERTY(QString ColWidthsText READ ColWidthsText WRITE SetColWidthsText)
+    Q_PROPERTY(vcl::TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(vcl::TColor FixedColor READ FixedColor WRITE SetFixedColor)
+
+public:
+    explicit TStringGrid(QWidget* parent = nullptr);
+    ~TStringGrid() override;
+
+    int ColCount() const noexcept;
+    void SetColCount(int count);
+    // Never below FixedRows + 1. Growing by one row is amortised constant time and redraws
+    // nothing until the event loop runs.
+    int RowCount() const noexcept;
+    void SetRowCount(int count);
+    int FixedCols() const noexcept { return fixedCols_; }
+    void SetFixedCols(int count);
+    int FixedRows() const noexcept { return fixedRows_; }
+    void SetFixedRows(int count);
+
+    int DefaultRowHeight() const noexcept { return rowHeight_; }
+    void SetDefaultRowHeight(int pixels);
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int pixels);
+    // Column widths as "64,113,211,77", as the stored description gives them.
+    QString ColWidthsText() const;
+    void SetColWidthsText(const QString& widths);
+
+    TColor Color() const noexcept { return color_; }
+    void SetColor(TColor color);
+    TColor FixedColor() const noexcept { return fixedColor_; }
+    void SetFixedColor(TColor color);
+
+    // Cells outside the grid read as empty; writing one is ignored.
+    textfile::AnsiString Cell(int col, int row) const;
+    // Valid until the grid is next changed.
+    std::string_view CellView(int col, int row) const noexcept;
+    void SetCell(int col, int row, std::string_view text);
+
+    // The current cell and the selected rectangle (which holds the current cell).
+    int Col() const noexcept { return col_; }
+    int Row() const noexcept { return row_; }
+    void SetCurrent(int col, int row);
+    TGridRect Selection() const noexcept { return selection_; }
+
+    // The first scrollable row in view, and how many scrollable rows fit wholly.
+    int TopRow() const noexcept { return topRow_; }
+    void SetTopRow(int row);
+    int VisibleRowCount() const;
+
+    // Where a cell is drawn, in viewport coordinates; empty when it is out of view.
+    QRect CellRect(int col, int row) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    std::unique_ptr<TCellStore> cells_;
+    int fixedCols_ = 1;
+    int fixedRows_ = 1;
+    int rowHeight_ = 24;
+    TColor color_ = clWindow;
+    TColor fixedColor_ = clBtnFace;
+    int col_ = 1;
+    int row_ = 1;
+    TGridRect selection_{1, 1, 1, 1};
+    int topRow_ = 1;
+};
+
+} // namespace vcl
