@@ -8,9 +8,14 @@ inline constexpr int FileNotFound = 2;
 inline constexpr int PathNotFound = 3;
 inline constexpr int TooManyOpenFiles = 4;
 inline constexpr int AccessDenied = 5;
+inline constexpr int NotEnoughMemory = 8;
 inline constexpr int GeneralIo = 31;
 inline constexpr int SharingViolation = 32;
 inline constexpr int DiskFull = 101;
+// The classic run-time numbers for using a file the wrong way.
+inline constexpr int FileNotOpen = 103;
+inline constexpr int NotOpenForInput = 104;
+inline constexpr int NotOpenForOutput = 105;
 } // namespace ErrorNumber
 
 // The one table that turns an errno value into the Windows number of the same meaning.

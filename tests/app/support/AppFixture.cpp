@@ -1,0 +1,132 @@
+#include "AppFixture.h"
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include "textfile/CodePage.h"
+#include "vcl/Application.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+std::string Bytes(const QString& text) {
+    const QList<uint> codes = text.toUcs4();
+    std::u32string characters(codes.begin(), codes.end());
+    return textfile::CodePage::Encode(characters);
+}
+
+QByteArray FileBytes(const QString& text) {
+    const std::string bytes = Bytes(text);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "kartoteka";
+    static char* argv[] = {name, nullptr};
+    static std::unique_ptr<vcl::TApplication> application;
+    if (!application) {
+        application = std::make_unique<vcl::TApplication>(argc, argv);
+        application->Initialize();
+    }
+}
+
+AppFixture::AppFixture() : previous_(QDir::currentPath()) {
+    EnsureApplication();
+    QDir::setCurrent(dir_.path());
+}
+
+AppFixture::~AppFixture() {
+    DestroyForms();
+    QDir::setCurrent(previous_);
+}
+
+void AppFixture::CreateForms() {
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form2);
+    vcl::Application->CreateForm(Form3);
+}
+
+void AppFixture::DestroyForms() {
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form2 = nullptr;
+    Form3 = nullptr;
+}
+
+QString AppFixture::Path(const QString& name) const { return dir_.filePath(name); }
+
+QByteArray AppFixture::ReadData() const {
+    QFile file(Path());
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<no data.txt>");
+    return file.readAll();
+}
+
+void AppFixture::WriteData(const QByteArray& bytes) const {
+    QFile file(Path());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+MessageBoxCatcher::MessageBoxCatcher() : timer_(std::make_unique<QTimer>()) {
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] { Poll(); });
+    timer_->start(10);
+}
+
+MessageBoxCatcher::~MessageBoxCatcher() = default;
+
+void MessageBoxCatcher::Poll() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box)
+        return;
+    texts_ << box->text();
+    captions_ << box->windowTitle();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != box && window->isVisible() && qobject_cast<vcl::TForm*>(window))
+            windowVisible_ = true;
+    box->accept();
+}
+
+ForeignLock::ForeignLock(const QString& path) {
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (fd_ < 0)
+        QFAIL("could not take the foreign lock");
+}
+
+ForeignLock::~ForeignLock() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+FileSizeLimit::FileSizeLimit(long long bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    previousSoft_ = limit.rlim_cur;
+    previousHard_ = limit.rlim_max;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    limit.rlim_cur = static_cast<rlim_t>(previousSoft_);
+    limit.rlim_max = static_cast<rlim_t>(previousHard_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}

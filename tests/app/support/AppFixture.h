@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <string>
+
+// Each test of the windows runs in a fresh empty directory that is the current directory,
+// with the three windows created as the program creates them.
+class AppFixture {
+public:
+    AppFixture();
+    ~AppFixture();
+    AppFixture(const AppFixture&) = delete;
+    AppFixture& operator=(const AppFixture&) = delete;
+
+    // Creates Form1, Form2 and Form3 in the program's order; Form1's creation reads data.txt.
+    void CreateForms();
+    void DestroyForms();
+
+    QString Path(const QString& name = QStringLiteral("data.txt")) const;
+    QByteArray ReadData() const;
+    void WriteData(const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+// The code-page bytes of a text, as the file and the grid hold them.
+std::string Bytes(const QString& text);
+QByteArray FileBytes(const QString& text);
+
+// Makes the program's own application object once per test program.
+void EnsureApplication();
+
+// Answers every message box that comes up while it lives, and keeps what each one said.
+class MessageBoxCatcher {
+public:
+    MessageBoxCatcher();
+    ~MessageBoxCatcher();
+    MessageBoxCatcher(const MessageBoxCatcher&) = delete;
+    MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
+
+    const QStringList& Texts() const noexcept { return texts_; }
+    const QStringList& Captions() const noexcept { return captions_; }
+    // Whether any of the program's windows was visible while a box was shown.
+    bool WindowVisibleDuringBox() const noexcept { return windowVisible_; }
+
+private:
+    void Poll();
+
+    std::unique_ptr<class QTimer> timer_;
+    QStringList texts_;
+    QStringList captions_;
+    bool windowVisible_ = false;
+};
+
+// Holds data.txt with an exclusive flock from a second open file description, as another
+// process would.
+class ForeignLock {
+public:
+    explicit ForeignLock(const QString& path);
+    ~ForeignLock();
+    ForeignLock(const ForeignLock&) = delete;
+    ForeignLock& operator=(const ForeignLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// Limits how large a file this process may write, so that writes fail as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    unsigned long long previousSoft_ = 0;
+    unsigned long long previousHard_ = 0;
+};

@@ -1,0 +1,30 @@
+#include "textfile/FileDescriptor.h"
+
+#include <cerrno>
+#include <unistd.h>
+#include <utility>
+
+namespace textfile {
+
+FileDescriptor::~FileDescriptor() { Close(); }
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)) {}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+int FileDescriptor::Close() noexcept {
+    if (fd_ < 0)
+        return 0;
+    // Linux releases the descriptor even when close reports EINTR, so it is never retried.
+    const int result = ::close(std::exchange(fd_, -1));
+    return result == 0 || errno == EINTR ? 0 : errno;
+}
+
+} // namespace textfile

@@ -1,0 +1,28 @@
+#include "textfile/InOutError.h"
+
+namespace textfile {
+
+EInOutError::EInOutError(int errorCode) : std::runtime_error(MessageFor(errorCode)), errorCode_(errorCode) {}
+
+std::string EInOutError::MessageFor(int errorCode) {
+    switch (errorCode) {
+    case 2:
+        return "File not found";
+    case 3:
+        return "Invalid filename";
+    case 4:
+        return "Too many open files";
+    case 5:
+        return "File access denied";
+    case 100:
+        return "Read beyond end of file";
+    case 101:
+        return "Disk full";
+    case 106:
+        return "Invalid numeric input";
+    default:
+        return "I/O error " + std::to_string(errorCode);
+    }
+}
+
+} // namespace textfile

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "textfile/FileDescriptor.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+// The system calls the openings share. Each one retries what a signal interrupted and raises
+// EInOutError with the Windows number of any other failure.
+namespace textfile::io {
+
+[[noreturn]] void Raise(int errnoValue);
+
+// One read of at most size bytes; 0 at the end of the file.
+std::size_t Read(int fd, char* buffer, std::size_t size);
+std::size_t ReadAt(int fd, char* buffer, std::size_t size, off_t offset);
+
+void WriteAll(int fd, std::string_view data);
+void WriteAllAt(int fd, std::string_view data, off_t offset);
+
+// Copies the bytes [begin, end) of from to the current position of to.
+void CopyRange(int from, off_t begin, off_t end, int to);
+
+void Sync(int fd);
+
+// Opens the folder the name lies in, so that a file created next to it and the final rename
+// stay in that folder even if the current directory changes meanwhile. base receives the
+// name's last component.
+FileDescriptor OpenFolderOf(const std::string& name, std::string& base);
+
+} // namespace textfile::io

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "textfile/FileDescriptor.h"
+
+#include <string>
+#include <sys/types.h>
+
+namespace textfile {
+
+// A regular file opened and holding the sharing lock: shared for readers, exclusive for a
+// writer. The lock goes with the descriptor.
+class LockedFile {
+public:
+    enum class Lock { Shared, Exclusive };
+
+    LockedFile() noexcept = default;
+
+    // Opens path (relative to folderFd) with the open flags given and takes the lock without
+    // waiting. Returns 0, or the Windows number of the failure: 32 when another opening holds
+    // a lock that conflicts, 5 when the name is no regular file.
+    [[nodiscard]] static int Open(int folderFd, const std::string& path, int flags, Lock lock,
+                                  LockedFile& opened) noexcept;
+
+    [[nodiscard]] bool IsOpen() const noexcept { return fd_.IsOpen(); }
+    [[nodiscard]] int Fd() const noexcept { return fd_.Get(); }
+    // Size and permission bits when the lock was taken.
+    [[nodiscard]] off_t Size() const noexcept { return size_; }
+    [[nodiscard]] mode_t Permissions() const noexcept { return permissions_; }
+
+private:
+    FileDescriptor fd_;
+    off_t size_ = 0;
+    mode_t permissions_ = 0;
+};
+
+} // namespace textfile
