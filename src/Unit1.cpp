@@ -21,7 +21,9 @@ void TForm1::FormCreate() {
 }
 
 // "Добавить": the add window.
-void TForm1::BitBtn1Click() { Form2->Show(); }
+void TForm1::BitBtn1Click() {
+    Form2->Show();
+}
 
 // "Удалить": the delete window, with an empty scratch list.
 void TForm1::BitBtn2Click() {
@@ -30,4 +32,6 @@ void TForm1::BitBtn2Click() {
 }
 
 // "Выход": every change is already in the file, so there is nothing to save or ask.
-void TForm1::BitBtn3Click() { vcl::Application->Terminate(); }
+void TForm1::BitBtn3Click() {
+    vcl::Application->Terminate();
+}

@@ -47,8 +47,12 @@ private:
     std::unique_ptr<AppFixture> app_;
 };
 
-void AddWindowTest::init() { app_ = std::make_unique<AppFixture>(); }
-void AddWindowTest::cleanup() { app_.reset(); }
+void AddWindowTest::init() {
+    app_ = std::make_unique<AppFixture>();
+}
+void AddWindowTest::cleanup() {
+    app_.reset();
+}
 
 void AddWindowTest::OpenAddWindow() {
     app_->CreateForms();
@@ -64,7 +68,9 @@ void AddWindowTest::Type(vcl::TLabeledEdit* edit, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
-void AddWindowTest::PressAdd() { QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton); }
+void AddWindowTest::PressAdd() {
+    QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+}
 
 void AddWindowTest::mainWindowOpensIt() {
     OpenAddWindow();
@@ -180,8 +186,8 @@ void AddWindowTest::entryIsAlwaysWhole_data() {
     QTest::newRow("5 lines, the last unended")
         << QByteArray("a\r\nb\r\nc\r\nd\r\ne")
         << QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\n\r\n") + entry;
-    QTest::newRow("ends in Ctrl-Z") << QByteArray("a\r\nb\r\nc\r\n\x1A")
-                                    << QByteArray("a\r\nb\r\nc\r\n") + entry + "\x1A";
+    QTest::newRow("ends in Ctrl-Z")
+        << QByteArray("a\r\nb\r\nc\r\n\x1A") << QByteArray("a\r\nb\r\nc\r\n") + entry + "\x1A";
     QTest::newRow("Ctrl-Z, then more bytes")
         << QByteArray("a\r\nb\r\nc\r\n\x1Ahidden\r\n")
         << QByteArray("a\r\nb\r\nc\r\n") + entry + "\x1Ahidden\r\n";
@@ -212,10 +218,12 @@ void AddWindowTest::failedAddLeavesTheFileAsItWas_data() {
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("disk full") << QByteArray("a\r\nb\r\nc\r\n") << "full" << "Disk full.";
-    QTest::newRow("disk full, incomplete entry") << QByteArray("a\r\nb") << "full" << "Disk full.";
-    QTest::newRow("held by another process")
-        << QByteArray("a\r\nb\r\nc\r\n") << "lock" << "I/O error 32.";
+    QTest::newRow("disk full") << QByteArray("a\r\nb\r\nc\r\n") << "full"
+                               << "Disk full.";
+    QTest::newRow("disk full, incomplete entry") << QByteArray("a\r\nb") << "full"
+                                                 << "Disk full.";
+    QTest::newRow("held by another process") << QByteArray("a\r\nb\r\nc\r\n") << "lock"
+                                             << "I/O error 32.";
 }
 
 void AddWindowTest::failedAddLeavesTheFileAsItWas() {

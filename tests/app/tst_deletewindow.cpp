@@ -45,8 +45,12 @@ private:
     std::unique_ptr<AppFixture> app_;
 };
 
-void DeleteWindowTest::init() { app_ = std::make_unique<AppFixture>(); }
-void DeleteWindowTest::cleanup() { app_.reset(); }
+void DeleteWindowTest::init() {
+    app_ = std::make_unique<AppFixture>();
+}
+void DeleteWindowTest::cleanup() {
+    app_.reset();
+}
 
 void DeleteWindowTest::OpenDeleteWindow() {
     app_->CreateForms();
@@ -84,8 +88,8 @@ void DeleteWindowTest::deletesTheChosenEntry_data() {
     QTest::newRow("two identical entries go together")
         << QByteArray("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\na\r\n1\r\nx\r\n") << "3"
         << QByteArray("b\r\n2\r\ny\r\n") << QStringList{"b"};
-    QTest::newRow("the only entry") << QByteArray("a\r\n1\r\nx\r\n") << "1" << QByteArray()
-                                    << QStringList{""};
+    QTest::newRow("the only entry")
+        << QByteArray("a\r\n1\r\nx\r\n") << "1" << QByteArray() << QStringList{""};
     QTest::newRow("an entry of empty texts takes all such entries")
         << QByteArray("\r\n\r\n\r\na\r\n1\r\nx\r\n\r\n\r\n\r\n") << "3"
         << QByteArray("a\r\n1\r\nx\r\n") << QStringList{"a"};
@@ -96,13 +100,15 @@ void DeleteWindowTest::deletesTheChosenEntry_data() {
         << QByteArray("a\n1\nx\nb\x1A\n\x1A"
                       "2\n\0y\n",
                       15)
-        << "1" << QByteArray("b\x1A\r\n\x1A"
-                             "2\r\n\0y\r\n",
-                             12)
+        << "1"
+        << QByteArray("b\x1A\r\n\x1A"
+                      "2\r\n\0y\r\n",
+                      12)
         << QStringList{"b\x1A"};
     QTest::newRow("a line of a hundred thousand bytes survives")
-        << QByteArray("a\r\n1\r\nx\r\n") + QByteArray(100000, 'L') + "\r\n2\r\ny\r\n" << "1"
-        << QByteArray(100000, 'L') + "\r\n2\r\ny\r\n" << QStringList{QString(100000, 'L')};
+        << QByteArray("a\r\n1\r\nx\r\n") + QByteArray(100000, 'L') + "\r\n2\r\ny\r\n"
+        << "1" << QByteArray(100000, 'L') + "\r\n2\r\ny\r\n"
+        << QStringList{QString(100000, 'L')};
 }
 
 void DeleteWindowTest::deletesTheChosenEntry() {
@@ -219,7 +225,8 @@ void DeleteWindowTest::failedRewriteLeavesTheOldBytes() {
     QVERIFY(!Form3->isVisible());
     QCOMPARE(Form1->StringGrid1->RowCount(), 200);
     QCOMPARE(Form1->StringGrid1->Cell(1, 2), std::string("name 2"));
-    QCOMPARE(app_->ReadData().size(), before.size() - QByteArray("name 1\r\ndisk\r\ndate\r\n").size());
+    QCOMPARE(app_->ReadData().size(),
+             before.size() - QByteArray("name 1\r\ndisk\r\ndate\r\n").size());
 }
 
 void DeleteWindowTest::heldFileIsASharingFailure() {

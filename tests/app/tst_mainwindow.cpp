@@ -66,8 +66,8 @@ void MainWindowTest::entriesAreShownNumbered_data() {
         << Rows{{QString::fromUtf8("Имя"), QString::fromUtf8("Диск"), "01.02.2003"}};
     QTest::newRow("seven lines") << QByteArray("a\nb\nc\nd\ne\nf\ng\n")
                                  << Rows{{"a", "b", "c"}, {"d", "e", "f"}, {"g", "", ""}};
-    QTest::newRow("no final line end") << QByteArray("a\r\nb\r\nc\r\nd")
-                                       << Rows{{"a", "b", "c"}, {"d", "", ""}};
+    QTest::newRow("no final line end")
+        << QByteArray("a\r\nb\r\nc\r\nd") << Rows{{"a", "b", "c"}, {"d", "", ""}};
     QTest::newRow("Ctrl-Z ends the data") << QByteArray("a\r\nb\r\nc\r\n\x1A"
                                                         "d\r\ne\r\nf\r\n")
                                           << Rows{{"a", "b", "c"}};
@@ -172,8 +172,10 @@ void MainWindowTest::failureWhileCreatingIsShownFirst_data() {
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("a directory named data.txt") << "directory" << "File access denied.";
-    QTest::newRow("held by another process") << "lock" << "I/O error 32.";
+    QTest::newRow("a directory named data.txt") << "directory"
+                                                << "File access denied.";
+    QTest::newRow("held by another process") << "lock"
+                                             << "I/O error 32.";
 }
 
 void MainWindowTest::failureWhileCreatingIsShownFirst() {

@@ -48,8 +48,10 @@ if [[ ! -f data.txt || -s data.txt ]]; then
     exit 1
 fi
 
+# As a user would: point at the window, give it the focus, press the key.
+xdotool mousemove --window "$window" 100 100 2>/dev/null || true
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-xdotool key --window "$window" Escape
+xdotool key Escape
 status=0
 for _ in $(seq 1 100); do
     kill -0 "$app_pid" 2>/dev/null || break

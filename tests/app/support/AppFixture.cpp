@@ -65,7 +65,9 @@ void AppFixture::DestroyForms() {
     Form3 = nullptr;
 }
 
-QString AppFixture::Path(const QString& name) const { return dir_.filePath(name); }
+QString AppFixture::Path(const QString& name) const {
+    return dir_.filePath(name);
+}
 
 QByteArray AppFixture::ReadData() const {
     QFile file(Path());

@@ -1,0 +1,352 @@
+// Measures kartoteka's own work against the cost of merely reading or writing its file, side
+// by side in one run so the machine's noise cancels. Prints a table of medians and then one
+// "ratio NAME VALUE" line per comparison.
+
+#include "CatalogueGenerator.h"
+
+#include "RecordFile.h"
+#include "RecordGrid.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include "textfile/CodePage.h"
+#include "textfile/TextFile.h"
+#include "vcl/Application.h"
+#include "vcl/LabeledEdit.h"
+#include "vcl/StringGrid.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(const std::function<void()>& work) {
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The median of several runs, each prepared outside the timing.
+double Median(int runs, const std::function<void()>& work,
+              const std::function<void()>& prepare = {}) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        if (prepare)
+            prepare();
+        times.push_back(Seconds(work));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void WriteFile(const QString& path, const std::string& bytes) {
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        std::exit(1);
+    }
+    std::fclose(file);
+}
+
+std::string ReadWhole(const char* path) {
+    std::string bytes;
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// The floor for loading: read the file and count its lines with memchr.
+std::size_t ScanLines(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    std::vector<char> buffer(1 << 20);
+    std::size_t lines = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got <= 0)
+            break;
+        const char* at = buffer.data();
+        const char* end = at + got;
+        while ((at = static_cast<const char*>(
+                    std::memchr(at, '\n', static_cast<std::size_t>(end - at))))) {
+            ++lines;
+            ++at;
+        }
+    }
+    ::close(fd);
+    return lines;
+}
+
+// The floor for a delete: read the file, write its bytes to a new file, flush it and rename
+// it over a copy.
+void CopyOver(const char* from, const char* target) {
+    const std::string bytes = ReadWhole(from);
+    const std::string fresh = std::string(target) + ".new";
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0) {
+        std::fprintf(stderr, "copy failed\n");
+        std::exit(1);
+    }
+    ::close(fd);
+    ::rename(fresh.c_str(), target);
+}
+
+long PeakRssKiB() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void Load(vcl::TStringGrid& grid) {
+    RefillGrid(grid, false);
+    NumberRows(grid);
+}
+
+struct Catalogue {
+    std::size_t entries;
+    QString dir;
+    QString path() const { return dir + "/data.txt"; }
+};
+
+void Row(const char* name, std::size_t n, double seconds) {
+    std::printf("%-22s %9zu %12.3f ms\n", name, n, seconds * 1000.0);
+}
+
+void Ratio(const std::string& name, double value) {
+    std::printf("ratio %s %.3f\n", name.c_str(), value);
+}
+
+// A child run that only loads (or loads and deletes), for its peak memory.
+int MeasureRss(const char* mode, const char* dir) {
+    QDir::setCurrent(QString::fromLocal8Bit(dir));
+    if (std::strcmp(mode, "load") == 0) {
+        vcl::TStringGrid grid;
+        grid.SetColCount(4);
+        grid.SetRowCount(2);
+        Load(grid);
+    } else {
+        vcl::Application->CreateForm(Form1);
+        vcl::Application->CreateForm(Form3);
+        Form3->LabeledEdit1->SetText(
+            std::to_string(std::max(1, Form1->StringGrid1->RowCount() / 2)));
+        Form3->BitBtn1Click();
+    }
+    std::printf("%ld\n", PeakRssKiB());
+    return 0;
+}
+
+double ChildRss(const QString& mode, const QString& dir) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--rss", mode, dir});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toDouble() * 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    vcl::TApplication application(argc, argv);
+    vcl::Application->Initialize();
+    if (argc == 4 && std::strcmp(argv[1], "--rss") == 0)
+        return MeasureRss(argv[2], argv[3]);
+
+    QTemporaryDir root;
+    CatalogueGenerator generator(20261222);
+    std::vector<Catalogue> catalogues;
+    for (std::size_t n : {std::size_t{0}, std::size_t{10}, std::size_t{10000}, std::size_t{100000},
+                          std::size_t{1000000}}) {
+        const QString dir = root.filePath(QString::number(n));
+        QDir().mkpath(dir);
+        WriteFile(dir + "/data.txt", generator.Catalogue(n));
+        catalogues.push_back({n, dir});
+    }
+    const Catalogue& empty = catalogues[0];
+    const Catalogue& ten = catalogues[1];
+    const Catalogue& million = catalogues.back();
+
+    std::printf("%-22s %9s %15s\n", "measure", "entries", "median");
+    std::vector<std::pair<std::string, double>> ratios;
+    double loadPerEntry10k = 0;
+    double loadPerEntry1M = 0;
+    double load100k = 0;
+    for (const Catalogue& catalogue : catalogues) {
+        if (catalogue.entries < 10000)
+            continue;
+        const QByteArray path = QFile::encodeName(catalogue.path());
+        QDir::setCurrent(catalogue.dir);
+        const int runs = catalogue.entries >= 1000000 ? 5 : 9;
+        const double scan = Median(runs, [&] { ScanLines(path.constData()); });
+        std::unique_ptr<vcl::TStringGrid> grid;
+        const double load = Median(
+            runs, [&] { Load(*grid); },
+            [&] {
+                grid = std::make_unique<vcl::TStringGrid>();
+                grid->SetColCount(4);
+                grid->SetRowCount(2);
+            });
+        grid.reset();
+        Row("scan", catalogue.entries, scan);
+        Row("load", catalogue.entries, load);
+        ratios.emplace_back("load/scan@" + std::to_string(catalogue.entries), load / scan);
+        const double perEntry = load / static_cast<double>(catalogue.entries);
+        if (catalogue.entries == 10000)
+            loadPerEntry10k = perEntry;
+        if (catalogue.entries == 1000000)
+            loadPerEntry1M = perEntry;
+        if (catalogue.entries == 100000)
+            load100k = load;
+    }
+    ratios.emplace_back("growth", loadPerEntry1M / loadPerEntry10k);
+
+    // Painting the main window: the grid in the middle of a million rows, and empty.
+    auto paint = [](const Catalogue& catalogue, bool middle) {
+        QDir::setCurrent(catalogue.dir);
+        vcl::Application->CreateForm(Form1);
+        if (middle)
+            Form1->StringGrid1->SetTopRow(Form1->StringGrid1->RowCount() / 2);
+        Form1->Show();
+        QImage image(Form1->size(), QImage::Format_RGB32);
+        const double seconds = Median(21, [&] {
+            QPainter painter(&image);
+            Form1->render(&painter);
+        });
+        vcl::Application->DestroyForms();
+        Form1 = nullptr;
+        return seconds;
+    };
+    const double paintMillion = paint(million, true);
+    const double paintEmpty = paint(empty, false);
+    Row("paint middle", million.entries, paintMillion);
+    Row("paint empty", 0, paintEmpty);
+    ratios.emplace_back("paint/paint0", paintMillion / paintEmpty);
+
+    // One add through the add window, on a million entries and on ten.
+    auto add = [](const Catalogue& catalogue) {
+        QDir::setCurrent(catalogue.dir);
+        vcl::Application->CreateForm(Form2);
+        const double seconds = Median(
+            7, [] { Form2->BitBtn1Click(); },
+            [] {
+                Form2->LabeledEdit1->SetText("\xCD\xEE\xE2\xE0\xFF \xE7\xE0\xEF\xE8\xF1\xFC");
+                Form2->LabeledEdit2->SetText("DVD \xB9"
+                                             "42");
+                Form2->LabeledEdit3->SetText("22.12.2026");
+            });
+        vcl::Application->DestroyForms();
+        Form2 = nullptr;
+        return seconds;
+    };
+    const double addMillion = add(million);
+    const double addTen = add(ten);
+    const QByteArray millionPath = QFile::encodeName(million.path());
+    const double scanMillion = Median(7, [&] { ScanLines(millionPath.constData()); });
+    Row("add", million.entries, addMillion);
+    Row("add", ten.entries, addTen);
+    Row("scan", million.entries, scanMillion);
+    ratios.emplace_back("add/scan", addMillion / (scanMillion + addTen));
+
+    // One delete through the delete window on a million entries, against copying the file.
+    const std::string master = ReadWhole(millionPath.constData());
+    const QString copyPath = root.filePath("copy.txt");
+    const QByteArray copyPathBytes = QFile::encodeName(copyPath);
+    const double copy = Median(
+        5, [&] { CopyOver(millionPath.constData(), copyPathBytes.constData()); },
+        [&] { WriteFile(copyPath, master); });
+    QDir::setCurrent(million.dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form3);
+    const double remove = Median(
+        5, [] { Form3->BitBtn1Click(); },
+        [&] {
+            WriteFile(million.path(), master);
+            RefillGrid(*Form1->StringGrid1, true);
+            NumberRows(*Form1->StringGrid1);
+            Form3->LabeledEdit1->SetText("500000");
+        });
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form3 = nullptr;
+    WriteFile(million.path(), master);
+    Row("delete", million.entries, remove);
+    Row("read+write+rename", million.entries, copy);
+    ratios.emplace_back("delete/copy", remove / copy);
+
+    // Peak memory, each in a fresh process.
+    const double fileSize = static_cast<double>(master.size());
+    const double rssEmpty = ChildRss("load", empty.dir);
+    const double rssMillion = ChildRss("load", million.dir);
+    const double deleteRssEmpty = ChildRss("delete", empty.dir);
+    const double deleteRssMillion = ChildRss("delete", million.dir);
+    std::printf("%-22s %9zu %12.1f MiB\n", "peak rss load", million.entries,
+                rssMillion / 1048576.0);
+    std::printf("%-22s %9d %12.1f MiB\n", "peak rss load", 0, rssEmpty / 1048576.0);
+    std::printf("%-22s %9zu %12.1f MiB\n", "peak rss delete", million.entries,
+                deleteRssMillion / 1048576.0);
+    std::printf("%-22s %9zu %12.1f MiB\n", "file size", million.entries, fileSize / 1048576.0);
+    ratios.emplace_back("rss/file", (rssMillion - rssEmpty) / fileSize);
+    ratios.emplace_back("delete-rss/file", (deleteRssMillion - deleteRssEmpty) / fileSize);
+
+    // For reference: a plain item-per-cell table filled with the same 100,000 entries.
+    const Catalogue& hundred = catalogues[3];
+    QDir::setCurrent(hundred.dir);
+    const double naive = Median(3, [] {
+        QTableWidget table;
+        textfile::TextFile file(RecordFileName);
+        if (file.Reset() != 0)
+            return;
+        textfile::AnsiString line;
+        int row = 0;
+        table.setColumnCount(4);
+        while (!file.Eof()) {
+            table.setRowCount(row + 1);
+            table.setItem(row, 0, new QTableWidgetItem(QString::number(row + 1)));
+            for (int col = 1; col <= 3; ++col) {
+                file.ReadLn(line);
+                const std::u32string text = textfile::CodePage::Decode(line);
+                table.setItem(row, col,
+                              new QTableWidgetItem(QString::fromUcs4(
+                                  text.data(), static_cast<qsizetype>(text.size()))));
+            }
+            ++row;
+        }
+        file.Close();
+    });
+    Row("naive table load", hundred.entries, naive);
+    ratios.emplace_back("naive/load@100000", naive / load100k);
+
+    QDir::setCurrent(root.path());
+    for (const auto& [name, value] : ratios)
+        Ratio(name, value);
+    return 0;
+}
