@@ -2,7 +2,8 @@
 
 namespace textfile {
 
-EInOutError::EInOutError(int errorCode) : std::runtime_error(MessageFor(errorCode)), errorCode_(errorCode) {}
+EInOutError::EInOutError(int errorCode)
+    : std::runtime_error(MessageFor(errorCode)), errorCode_(errorCode) {}
 
 std::string EInOutError::MessageFor(int errorCode) {
     switch (errorCode) {

@@ -17,7 +17,9 @@ constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 
 } // namespace
 
-void Raise(int errnoValue) { throw EInOutError(FromErrno(errnoValue)); }
+void Raise(int errnoValue) {
+    throw EInOutError(FromErrno(errnoValue));
+}
 
 std::size_t Read(int fd, char* buffer, std::size_t size) {
     for (;;) {
@@ -69,7 +71,8 @@ void CopyRange(int from, off_t begin, off_t end, int to) {
         return;
     const auto chunk = std::make_unique_for_overwrite<char[]>(kCopyChunk);
     while (begin < end) {
-        const auto wanted = static_cast<std::size_t>(std::min<off_t>(end - begin, kCopyChunk));
+        const auto wanted =
+            static_cast<std::size_t>(std::min(end - begin, static_cast<off_t>(kCopyChunk)));
         const std::size_t got = ReadAt(from, chunk.get(), wanted, begin);
         // The file is locked against writers, so it cannot shrink under us; if it did anyway,
         // stopping keeps what is there.

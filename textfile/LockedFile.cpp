@@ -31,7 +31,8 @@ int LockedFile::Open(int folderFd, const std::string& path, int flags, Lock lock
                      LockedFile& opened) noexcept {
     for (int attempt = 0; attempt < kTries; ++attempt) {
         // Non-blocking, so that a FIFO by that name cannot hang the open.
-        FileDescriptor fd(::openat(folderFd, path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        FileDescriptor fd(
+            ::openat(folderFd, path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
         if (!fd.IsOpen())
             return FromErrno(errno);
         struct stat openedStatus {};
@@ -54,8 +55,7 @@ int LockedFile::Open(int folderFd, const std::string& path, int flags, Lock lock
                 continue;
             return FromErrno(errno);
         }
-        if (namedStatus.st_dev != openedStatus.st_dev ||
-            namedStatus.st_ino != openedStatus.st_ino)
+        if (namedStatus.st_dev != openedStatus.st_dev || namedStatus.st_ino != openedStatus.st_ino)
             continue;
 
         (void)::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);

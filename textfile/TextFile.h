@@ -8,6 +8,8 @@
 
 namespace textfile {
 
+class Opening;
+
 // A text file over the operating system's file API, used as: assign a name, open, read or
 // write lines, close. Lines end in LF or CR LF when read and in CR LF when written.
 //
@@ -54,7 +56,8 @@ public:
     [[nodiscard]] bool IsOpen() const noexcept;
 
 private:
-    class Opening;
+    Opening& Current();
+
     std::string name_;
     std::unique_ptr<Opening> opening_;
 };

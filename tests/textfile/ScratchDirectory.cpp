@@ -1,0 +1,64 @@
+#include "ScratchDirectory.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace textfile_test {
+
+ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path().string()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "textfile.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ScratchDirectory::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<Entry> ReadEntries(textfile::TextFile& file) {
+    // More entries than any case holds: a reader that never reaches the end stops here.
+    constexpr std::size_t kCeiling = 1000000;
+    std::vector<Entry> entries;
+    while (!file.Eof() && entries.size() < kCeiling) {
+        Entry entry;
+        for (std::string& text : entry) {
+            text = "stale";
+            file.ReadLn(text);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+} // namespace textfile_test

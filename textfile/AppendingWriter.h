@@ -1,0 +1,39 @@
+#pragma once
+
+#include "textfile/LockedFile.h"
+#include "textfile/Opening.h"
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace textfile {
+
+// Writes new lines after the end of a file held with the exclusive lock. Until Commit the
+// file may only grow by what this opening wrote, and that is cut off again if it goes
+// without a successful Commit.
+class AppendingWriter final : public Opening {
+public:
+    // The lines go in at offset, the file's end, after mend, the bytes that end its last line
+    // and complete its last entry.
+    AppendingWriter(LockedFile file, off_t offset, std::string mend);
+    ~AppendingWriter() override;
+    AppendingWriter(const AppendingWriter&) = delete;
+    AppendingWriter& operator=(const AppendingWriter&) = delete;
+
+    void WriteLn(std::string_view text) override;
+    void Commit() override;
+
+private:
+    void Flush();
+
+    LockedFile file_;
+    off_t offset_;
+    off_t written_ = 0;
+    std::string pending_;
+    bool wroteLine_ = false;
+    bool touched_ = false;
+    bool committed_ = false;
+};
+
+} // namespace textfile

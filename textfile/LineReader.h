@@ -1,0 +1,43 @@
+#pragma once
+
+#include "textfile/LockedFile.h"
+#include "textfile/Opening.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace textfile {
+
+// Reads lines from a file held with the shared lock, in large chunks, so that a line costs
+// little more than finding its LF.
+class LineReader final : public Opening {
+public:
+    explicit LineReader(LockedFile file);
+
+    // Returns 0 and the reader, or the error number of the failure.
+    [[nodiscard]] static int Open(const std::string& name,
+                                  std::unique_ptr<LineReader>& reader) noexcept;
+
+    bool Eof() override;
+    void ReadLn(AnsiString& text) override;
+    // Nothing was written, so there is nothing to lose.
+    void Commit() override {}
+
+private:
+    // Reads the next chunk once the current one is used up; false at the end of the file.
+    bool Fill();
+
+    LockedFile file_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t position_ = 0;
+    std::size_t end_ = 0;
+    bool fileEnded_ = false;
+    // Whether the chunk holds a CR that is not part of a CR LF.
+    bool loneCr_ = false;
+    // A Ctrl-Z met by Eof ends the data for good.
+    bool dataEnded_ = false;
+};
+
+} // namespace textfile

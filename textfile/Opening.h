@@ -1,0 +1,29 @@
+#pragma once
+
+#include "textfile/AnsiString.h"
+
+#include <string_view>
+
+namespace textfile {
+
+// What a TextFile is open for: reading, rewriting or appending. An opening that goes without
+// a successful Commit leaves the file as it was before it was opened.
+class Opening {
+public:
+    virtual ~Opening() = default;
+    Opening(const Opening&) = delete;
+    Opening& operator=(const Opening&) = delete;
+
+    // The defaults raise the classic "not open for input" and "not open for output".
+    virtual bool Eof();
+    virtual void ReadLn(AnsiString& text);
+    virtual void WriteLn(std::string_view text);
+
+    // Makes what was written count.
+    virtual void Commit() = 0;
+
+protected:
+    Opening() = default;
+};
+
+} // namespace textfile

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "textfile/FileDescriptor.h"
+#include "textfile/LockedFile.h"
+#include "textfile/Opening.h"
+#include "textfile/TemporaryFile.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace textfile {
+
+// Writes a new file next to the named one and lets it take the name on Commit, so the old
+// content stays whole until the new one is complete and on disk. The existing file is held
+// with the exclusive lock until then.
+class ReplacingWriter final : public Opening {
+public:
+    // A rewrite: the new file starts empty.
+    explicit ReplacingWriter(const std::string& name);
+
+    // An append in front of a Ctrl-Z: the new file holds the old bytes before insertAt, then
+    // the new lines, then the old bytes from insertAt on.
+    ReplacingWriter(FileDescriptor folder, std::string base, LockedFile old, off_t insertAt);
+
+    void WriteLn(std::string_view text) override;
+    void Commit() override;
+
+private:
+    void Flush();
+
+    std::string base_;
+    FileDescriptor folder_;
+    LockedFile old_;
+    std::optional<off_t> insertAt_;
+    TemporaryFile temporary_;
+    std::string buffer_;
+    bool wroteLine_ = false;
+};
+
+} // namespace textfile

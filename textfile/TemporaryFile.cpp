@@ -1,0 +1,114 @@
+#include "textfile/TemporaryFile.h"
+
+#include "textfile/Io.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace textfile {
+
+namespace {
+
+constexpr int kTries = 100;
+
+std::uint64_t SplitMix(std::uint64_t& state) noexcept {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
+// The name only has to be unlikely to exist already; O_EXCL settles the rest.
+std::uint64_t Seed() noexcept {
+    static std::atomic<std::uint64_t> counter{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_nsec) ^
+           (static_cast<std::uint64_t>(now.tv_sec) << 20) ^
+           (static_cast<std::uint64_t>(::getpid()) << 40) ^ (counter++ * 0x2545F4914F6CDD1Du);
+}
+
+std::string RandomSuffix(std::uint64_t& state) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uint64_t bits = SplitMix(state);
+    std::string suffix(6, '\0');
+    for (char& c : suffix) {
+        c = kAlphabet[bits % (sizeof kAlphabet - 1)];
+        bits /= sizeof kAlphabet - 1;
+    }
+    return suffix;
+}
+
+} // namespace
+
+TemporaryFile::~TemporaryFile() {
+    Remove();
+}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : folderFd_(other.folderFd_), name_(std::exchange(other.name_, {})), fd_(std::move(other.fd_)) {
+}
+
+TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
+    if (this != &other) {
+        Remove();
+        folderFd_ = other.folderFd_;
+        name_ = std::exchange(other.name_, {});
+        fd_ = std::move(other.fd_);
+    }
+    return *this;
+}
+
+TemporaryFile TemporaryFile::Create(int folderFd, const std::string& target,
+                                    std::optional<mode_t> permissions) {
+    std::uint64_t state = Seed();
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        std::string name = "." + target + "." + RandomSuffix(state);
+        // Without bits of its own the file is created as any new file would be; with them it
+        // starts private and gets them below.
+        const mode_t mode = permissions ? S_IRUSR | S_IWUSR : 0666;
+        FileDescriptor fd(
+            ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (!fd.IsOpen()) {
+            if (errno == EEXIST)
+                continue;
+            io::Raise(errno);
+        }
+        TemporaryFile file;
+        file.folderFd_ = folderFd;
+        file.name_ = std::move(name);
+        file.fd_ = std::move(fd);
+        if (permissions && ::fchmod(file.fd_.Get(), *permissions) != 0)
+            io::Raise(errno);
+        return file;
+    }
+    io::Raise(EEXIST);
+}
+
+void TemporaryFile::Replace(const std::string& target) {
+    io::Sync(fd_.Get());
+    if (const int error = fd_.Close(); error != 0)
+        io::Raise(error);
+    if (::renameat(folderFd_, name_.c_str(), folderFd_, target.c_str()) != 0)
+        io::Raise(errno);
+    name_.clear();
+    // The rename is the commit: the new file is in place and cannot be taken back, so a
+    // folder that will not sync (some file systems cannot) does not turn it into a failure.
+    (void)::fsync(folderFd_);
+}
+
+void TemporaryFile::Remove() noexcept {
+    fd_.Close();
+    if (!name_.empty())
+        (void)::unlinkat(folderFd_, name_.c_str(), 0);
+    name_.clear();
+}
+
+} // namespace textfile

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "textfile/FileDescriptor.h"
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+namespace textfile {
+
+// A new file next to the one it is to replace. It is removed again unless it has replaced
+// that file, so a failure or an abandoned opening leaves nothing behind.
+class TemporaryFile {
+public:
+    TemporaryFile() noexcept = default;
+    ~TemporaryFile();
+    TemporaryFile(TemporaryFile&& other) noexcept;
+    TemporaryFile& operator=(TemporaryFile&& other) noexcept;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    // Creates ".<target>.XXXXXX" exclusively in the folder (which must outlive this object),
+    // with the permission bits given, or with 0666 less the umask when there are none.
+    static TemporaryFile Create(int folderFd, const std::string& target,
+                                std::optional<mode_t> permissions);
+
+    [[nodiscard]] int Fd() const noexcept { return fd_.Get(); }
+
+    // Syncs and closes the file and renames it over target; from then on it is kept.
+    void Replace(const std::string& target);
+
+private:
+    void Remove() noexcept;
+
+    int folderFd_ = -1;
+    std::string name_;
+    FileDescriptor fd_;
+};
+
+} // namespace textfile

@@ -1,0 +1,98 @@
+#include "textfile/TextFile.h"
+
+#include "textfile/AppendPoint.h"
+#include "textfile/AppendingWriter.h"
+#include "textfile/ErrorNumber.h"
+#include "textfile/InOutError.h"
+#include "textfile/Io.h"
+#include "textfile/LineReader.h"
+#include "textfile/LockedFile.h"
+#include "textfile/ReplacingWriter.h"
+
+#include <fcntl.h>
+#include <utility>
+
+namespace textfile {
+
+TextFile::TextFile(std::string name) : name_(std::move(name)) {}
+
+TextFile::~TextFile() = default;
+
+int TextFile::Reset() noexcept {
+    opening_.reset();
+    std::unique_ptr<LineReader> reader;
+    const int error = LineReader::Open(name_, reader);
+    opening_ = std::move(reader);
+    return error;
+}
+
+void TextFile::Rewrite() {
+    // The earlier opening goes first: a reader's shared lock would keep our own writer out.
+    opening_.reset();
+    opening_ = std::make_unique<ReplacingWriter>(name_);
+}
+
+void TextFile::Append(int linesPerEntry) {
+    opening_.reset();
+    std::string base;
+    FileDescriptor folder = io::OpenFolderOf(name_, base);
+    LockedFile file;
+    if (const int error =
+            LockedFile::Open(folder.Get(), base, O_RDWR, LockedFile::Lock::Exclusive, file);
+        error != 0)
+        throw EInOutError(error);
+    const AppendPoint point = AppendPoint::Find(file.Fd(), file.Size(), linesPerEntry);
+    if (point.InsideFile())
+        opening_ = std::make_unique<ReplacingWriter>(std::move(folder), std::move(base),
+                                                     std::move(file), point.Offset());
+    else
+        opening_ = std::make_unique<AppendingWriter>(std::move(file), point.Offset(), point.Mend());
+}
+
+// A failure ends the opening at once: it is discarded, and the file stays as it was.
+bool TextFile::Eof() {
+    try {
+        return Current().Eof();
+    } catch (...) {
+        opening_.reset();
+        throw;
+    }
+}
+
+void TextFile::ReadLn(AnsiString& text) {
+    try {
+        Current().ReadLn(text);
+    } catch (...) {
+        opening_.reset();
+        throw;
+    }
+}
+
+void TextFile::WriteLn(std::string_view text) {
+    try {
+        Current().WriteLn(text);
+    } catch (...) {
+        opening_.reset();
+        throw;
+    }
+}
+
+void TextFile::Close() {
+    // Closed all the same when the commit fails.
+    const std::unique_ptr<Opening> opening = std::move(opening_);
+    if (!opening)
+        throw EInOutError(ErrorNumber::FileNotOpen);
+    opening->Commit();
+}
+
+bool TextFile::IsOpen() const noexcept {
+    return opening_ != nullptr;
+}
+
+Opening& TextFile::Current() {
+    if (!opening_)
+        throw EInOutError(ErrorNumber::FileNotOpen);
+    return *opening_;
+}
+
+} // namespace textfile
