@@ -65,7 +65,7 @@ void AddWindowTest::OpenAddWindow() {
 
 void AddWindowTest::Type(vcl::TLabeledEdit* edit, const QString& text) {
     edit->setFocus();
-    QTest::keyClicks(edit, text);
+    TypeText(edit, text);
 }
 
 void AddWindowTest::PressAdd() {

@@ -64,7 +64,7 @@ void DeleteWindowTest::OpenDeleteWindow() {
 
 void DeleteWindowTest::Delete(const QString& key) {
     Form3->LabeledEdit1->setFocus();
-    QTest::keyClicks(Form3->LabeledEdit1, key);
+    TypeText(Form3->LabeledEdit1, key);
     QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
 }
 
@@ -174,14 +174,14 @@ void DeleteWindowTest::escapeAndEnterPressDelete() {
     // Escape from the number field deletes the typed number.
     QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
     Form3->LabeledEdit1->setFocus();
-    QTest::keyClicks(Form3->LabeledEdit1, "1");
+    TypeText(Form3->LabeledEdit1, "1");
     QTest::keyClick(Form3->LabeledEdit1, Qt::Key_Escape);
     QCOMPARE(app_->ReadData(), QByteArray("b\r\n2\r\ny\r\n"));
 
     // Enter on the focused "Удалить" presses it too.
     QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
     Form3->LabeledEdit1->setFocus();
-    QTest::keyClicks(Form3->LabeledEdit1, "1");
+    TypeText(Form3->LabeledEdit1, "1");
     Form3->BitBtn1->setFocus();
     QTest::keyClick(Form3->BitBtn1, Qt::Key_Return);
     QCOMPARE(app_->ReadData(), QByteArray());
@@ -192,7 +192,7 @@ void DeleteWindowTest::escapeAndEnterPressDelete() {
 void DeleteWindowTest::backWritesNothingAndCutsBack() {
     app_->WriteData("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
     OpenDeleteWindow();
-    QTest::keyClicks(Form3->LabeledEdit1, "1");
+    TypeText(Form3->LabeledEdit1, "1");
     app_->WriteData("b\r\n2\r\ny\r\n");
     QTest::mouseClick(Form3->BitBtn2, Qt::LeftButton);
 
@@ -238,7 +238,7 @@ void DeleteWindowTest::heldFileIsASharingFailure() {
         ForeignLock lock(app_->Path());
         Delete("1");
         QTRY_COMPARE(boxes.Texts(), QStringList{"I/O error 32."});
-        QCOMPARE(boxes.Captions(), QStringList{"kartoteka"});
+        QCOMPARE(boxes.Captions(), QStringList{ProgramTitle()});
     }
     QCOMPARE(app_->ReadData(), before);
     QVERIFY(Form3->isVisible());
@@ -251,7 +251,7 @@ void DeleteWindowTest::heldFileIsASharingFailure() {
 void DeleteWindowTest::closeOnlyHides() {
     app_->WriteData("a\r\n1\r\nx\r\n");
     OpenDeleteWindow();
-    QTest::keyClicks(Form3->LabeledEdit1, "1");
+    TypeText(Form3->LabeledEdit1, "1");
     app_->WriteData("b\r\n2\r\ny\r\n");
     Form3->close();
     QVERIFY(!Form3->isVisible());

@@ -193,7 +193,7 @@ void MainWindowTest::failureWhileCreatingIsShownFirst() {
     MessageBoxCatcher boxes;
     app.CreateForms();
     QTRY_COMPARE(boxes.Texts(), QStringList{message});
-    QCOMPARE(boxes.Captions(), QStringList{"kartoteka"});
+    QCOMPARE(boxes.Captions(), QStringList{ProgramTitle()});
     QVERIFY(!boxes.WindowVisibleDuringBox());
 
     // Start-up went on: every window exists, and the grid was left unnumbered.

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +30,19 @@ std::string Bytes(const QString& text) {
 QByteArray FileBytes(const QString& text) {
     const std::string bytes = Bytes(text);
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar character : text) {
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(character),
+                            Qt::NoModifier);
+    }
+}
+
+QString ProgramTitle() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
 void EnsureApplication() {

@@ -34,6 +34,12 @@ private:
 std::string Bytes(const QString& text);
 QByteArray FileBytes(const QString& text);
 
+// Types a text into a widget key by key, any characters (QTest::keyClicks takes Latin-1 only).
+void TypeText(class QWidget* widget, const QString& text);
+
+// The caption every message box of a test program carries: its executable's name.
+QString ProgramTitle();
+
 // Makes the program's own application object once per test program.
 void EnsureApplication();
 
