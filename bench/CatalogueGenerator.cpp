@@ -22,7 +22,7 @@ std::size_t CatalogueGenerator::Below(std::size_t bound) {
 
 std::string CatalogueGenerator::Name() {
     std::string name(kCapitals[Below(kCapitals.size())]);
-    const std::size_t words = 2 + Below(2);
+    const std::size_t words = 3 + Below(2);
     for (std::size_t w = 0; w < words; ++w) {
         if (w > 0)
             name += ' ';

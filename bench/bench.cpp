@@ -30,7 +30,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -120,10 +119,19 @@ void CopyOver(const char* from, const char* target) {
     ::rename(fresh.c_str(), target);
 }
 
+// The peak resident memory of this process image. Not getrusage: its maximum survives the
+// fork and exec that started us, so it would report the parent's.
 long PeakRssKiB() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+            break;
+    std::fclose(status);
+    return kib;
 }
 
 void Load(vcl::TStringGrid& grid) {

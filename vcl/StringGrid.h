@@ -4,10 +4,14 @@
 #include "vcl/Colors.h"
 
 #include <QAbstractScrollArea>
+#include <QRect>
 #include <QString>
 
 #include <memory>
 #include <string_view>
+#include <vector>
+
+class QPainter;
 
 namespace vcl {
 
@@ -85,18 +89,46 @@ public:
 
     // Where a cell is drawn, in viewport coordinates; empty when it is out of view.
     QRect CellRect(int col, int row) const;
+    // The cell drawn at a viewport point, or -1 and -1 when there is none. A cell owns the
+    // grid lines to its right and below it.
+    void MouseToCell(int x, int y, int& col, int& row) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
-    bool viewportEvent(QEvent* event) override;
 
 private:
+    struct TCellPos {
+        int col = 0;
+        int row = 0;
+    };
+
+    int RowPitch() const noexcept { return rowHeight_ + 1; }
+    int ViewHeight() const;
+    int ViewWidth() const;
+    int MaxTopRow() const;
+    int ColLeft(int col) const;
+    int ColAtX(int x) const;
+    void MoveCurrent(int col, int row, bool extend);
+    void ScrollIntoView(int row);
+    void ClampToCells();
+    void RequestRepaint();
+    void MarkRangeDirty();
+    void UpdateScrollRange();
+    void NotifyCurrentCell();
+    void DrawCell(QPainter& painter, int col, int row, const QRect& cell) const;
+
     std::unique_ptr<TCellStore> cells_;
+    std::vector<int> colWidths_;
     int fixedCols_ = 1;
     int fixedRows_ = 1;
     int rowHeight_ = 24;
@@ -104,8 +136,16 @@ private:
     TColor fixedColor_ = clBtnFace;
     int col_ = 1;
     int row_ = 1;
+    TCellPos anchor_{1, 1};
     TGridRect selection_{1, 1, 1, 1};
     int topRow_ = 1;
+    int wheelDelta_ = 0;
+    bool dragging_ = false;
+    // Changes only mark these; the view catches up once, when the event loop runs.
+    bool repaintRequested_ = false;
+    bool rangeDirty_ = false;
+    bool rangeUpdatePosted_ = false;
+    bool syncingScrollBar_ = false;
 };
 
 } // namespace vcl

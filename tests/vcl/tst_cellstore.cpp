@@ -1,0 +1,232 @@
+#include "vcl/CellStore.h"
+
+#include <QTest>
+
+#include <string>
+
+using vcl::TCellStore;
+
+namespace {
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// Bytes that differ from seed to seed and use the whole byte range, NUL included.
+std::string Text(int seed, std::size_t length) {
+    std::string text(length, '\0');
+    auto state = static_cast<unsigned>(seed) * 2654435761u + 1u;
+    for (char& byte : text) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 23);
+    }
+    return text;
+}
+
+QByteArray Bytes(std::string_view text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+class TestCellStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sizesRoundTrip_data();
+    void sizesRoundTrip();
+    void overwriteAcrossSizes_data();
+    void overwriteAcrossSizes();
+    void textMayBeAViewOfTheStore_data();
+    void textMayBeAViewOfTheStore();
+    void outsideIsEmptyAndIgnored_data();
+    void outsideIsEmptyAndIgnored();
+    void overwritingCompactsTheArena();
+    void droppedRowsComeBackEmpty();
+    void droppingEverythingFreesTheArena();
+    void columnsAreReLaid();
+};
+
+void TestCellStore::sizesRoundTrip_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("1 byte") << QByteArray("x");
+    QTest::newRow("7 bytes, the most a handle holds") << QByteArray("1000000");
+    QTest::newRow("8 bytes, the least in the arena") << QByteArray("10000000");
+    QTest::newRow("NUL bytes inside and at the end") << QByteArray("a\0b\0\0", 5);
+    QTest::newRow("8 NUL bytes") << QByteArray(8, '\0');
+    QTest::newRow("end-of-file byte and 0x98") << QByteArray("\x1A\x98\x1A\x98\x1A\x98\xFF\x01");
+    QTest::newRow("255 bytes") << Bytes(Text(1, 255));
+    QTest::newRow("65535 bytes, the longest in the arena") << Bytes(Text(2, 0xFFFF));
+    QTest::newRow("65536 bytes, on its own") << Bytes(Text(3, 0x10000));
+    QTest::newRow("1 MiB") << Bytes(Text(4, kMiB));
+    QTest::newRow("1 MiB + 1, longer than a chunk") << Bytes(Text(5, kMiB + 1));
+}
+
+void TestCellStore::sizesRoundTrip() {
+    QFETCH(QByteArray, text);
+    TCellStore store(4, 3);
+    const std::string_view bytes(text.constData(), static_cast<std::size_t>(text.size()));
+    store.Set(1, 1, bytes);
+    QCOMPARE(Bytes(store.Get(1, 1)), text);
+    // The neighbours in every direction stay empty.
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            if (col != 1 || row != 1)
+                QVERIFY2(store.Get(col, row).empty(),
+                         qPrintable(QString("%1,%2").arg(col).arg(row)));
+    const std::size_t outside = text.size() <= 7 ? 0 : static_cast<std::size_t>(text.size());
+    QCOMPARE(store.LiveBytes(), outside);
+}
+
+void TestCellStore::overwriteAcrossSizes_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    // Every change between kept in the handle, in the arena and on its own.
+    const int sizes[] = {0, 7, 8, 300, 0xFFFF, 0x10000, 200000};
+    for (int before : sizes)
+        for (int after : sizes)
+            QTest::addRow("%d -> %d", before, after) << before << after;
+}
+
+void TestCellStore::overwriteAcrossSizes() {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    TCellStore store(3, 3);
+    const std::string left = Text(10, 20);
+    const std::string right = Text(11, 70000);
+    store.Set(0, 1, left);
+    store.Set(2, 1, right);
+    store.Set(1, 1, Text(12, static_cast<std::size_t>(before)));
+    const std::string last = Text(13, static_cast<std::size_t>(after));
+    store.Set(1, 1, last);
+    QCOMPARE(store.Get(1, 1), std::string_view(last));
+    QCOMPARE(store.Get(0, 1), std::string_view(left));
+    QCOMPARE(store.Get(2, 1), std::string_view(right));
+    const std::size_t outside = last.size() <= 7 ? 0 : last.size();
+    QCOMPARE(store.LiveBytes(), left.size() + right.size() + outside);
+}
+
+void TestCellStore::textMayBeAViewOfTheStore_data() {
+    QTest::addColumn<int>("size");
+    QTest::newRow("in the handle") << 5;
+    QTest::newRow("in the arena") << 40;
+    QTest::newRow("on its own") << 100000;
+}
+
+void TestCellStore::textMayBeAViewOfTheStore() {
+    QFETCH(int, size);
+    const std::string text = Text(20, static_cast<std::size_t>(size));
+    TCellStore store(2, 2);
+    store.Set(0, 0, text);
+    store.Set(0, 0, store.Get(0, 0));
+    QCOMPARE(store.Get(0, 0), std::string_view(text));
+    store.Set(1, 1, store.Get(0, 0));
+    store.Set(0, 0, {});
+    QCOMPARE(store.Get(1, 1), std::string_view(text));
+}
+
+void TestCellStore::outsideIsEmptyAndIgnored_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::newRow("column -1") << -1 << 0;
+    QTest::newRow("row -1") << 0 << -1;
+    QTest::newRow("column past the last") << 3 << 0;
+    QTest::newRow("row past the last") << 0 << 2;
+    QTest::newRow("both past") << 3 << 2;
+}
+
+void TestCellStore::outsideIsEmptyAndIgnored() {
+    QFETCH(int, col);
+    QFETCH(int, row);
+    TCellStore store(3, 2);
+    store.Set(col, row, "written outside the store");
+    QVERIFY(store.Get(col, row).empty());
+    QCOMPARE(store.LiveBytes(), std::size_t{0});
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            QVERIFY(store.Get(c, r).empty());
+}
+
+void TestCellStore::overwritingCompactsTheArena() {
+    TCellStore store(4, 1000);
+    for (int row = 0; row < 1000; ++row)
+        store.Set(1, row, Text(row, 30));
+    // 200,000 texts of 100 bytes: 20 MB if garbage were never reclaimed.
+    std::string last;
+    for (int i = 0; i < 200000; ++i) {
+        last = Text(100000 + i, 100);
+        store.Set(2, 7, last);
+    }
+    QCOMPARE(store.Get(2, 7), std::string_view(last));
+    for (int row = 0; row < 1000; ++row)
+        QCOMPARE(store.Get(1, row), std::string_view(Text(row, 30)));
+    QCOMPARE(store.LiveBytes(), std::size_t{1000 * 30 + 100});
+    QVERIFY2(store.ArenaBytes() <= 4 * kMiB, qPrintable(QString::number(store.ArenaBytes())));
+}
+
+void TestCellStore::droppedRowsComeBackEmpty() {
+    TCellStore store(4, 1);
+    for (int row = 0; row < 100000; ++row) {
+        store.SetRowCount(row + 1);
+        store.Set(0, row, std::to_string(row));
+        store.Set(1, row, Text(row, static_cast<std::size_t>(row % 40)));
+        store.Set(3, row, Text(-row, 9));
+    }
+    QCOMPARE(store.RowCount(), 100000);
+    for (int row = 0; row < 100000; row += 997) {
+        QCOMPARE(store.Get(0, row), std::string_view(std::to_string(row)));
+        QCOMPARE(store.Get(1, row),
+                 std::string_view(Text(row, static_cast<std::size_t>(row % 40))));
+        QVERIFY(store.Get(2, row).empty());
+        QCOMPARE(store.Get(3, row), std::string_view(Text(-row, 9)));
+    }
+
+    // Rows across a block boundary are dropped and then come back.
+    store.SetRowCount(4000);
+    store.SetRowCount(9000);
+    QCOMPARE(store.Get(1, 3999), std::string_view(Text(3999, 3999 % 40)));
+    for (int row = 4000; row < 9000; ++row)
+        for (int col = 0; col < 4; ++col)
+            QVERIFY2(store.Get(col, row).empty(), qPrintable(QString::number(row)));
+}
+
+void TestCellStore::droppingEverythingFreesTheArena() {
+    TCellStore store(4, 100000);
+    for (int row = 0; row < 100000; ++row)
+        store.Set(2, row, Text(row, 50));
+    QVERIFY(store.ArenaBytes() >= 100000 * 50);
+    store.SetRowCount(2);
+    store.Set(2, 1, {});
+    store.Set(2, 0, {});
+    QCOMPARE(store.LiveBytes(), std::size_t{0});
+    QVERIFY2(store.ArenaBytes() <= kMiB, qPrintable(QString::number(store.ArenaBytes())));
+    store.SetRowCount(3);
+    store.Set(1, 2, "fresh text after a cut");
+    QCOMPARE(store.Get(1, 2), std::string_view("fresh text after a cut"));
+}
+
+void TestCellStore::columnsAreReLaid() {
+    TCellStore store(4, 5000);
+    for (int row = 0; row < 5000; ++row)
+        for (int col = 0; col < 4; ++col)
+            store.Set(col, row, Text(row * 4 + col, static_cast<std::size_t>(5 + col * 20)));
+    store.SetColCount(6);
+    for (int row = 0; row < 5000; row += 7) {
+        for (int col = 0; col < 4; ++col)
+            QCOMPARE(store.Get(col, row),
+                     std::string_view(Text(row * 4 + col, static_cast<std::size_t>(5 + col * 20))));
+        QVERIFY(store.Get(4, row).empty());
+        QVERIFY(store.Get(5, row).empty());
+    }
+    store.SetColCount(2);
+    QVERIFY(store.Get(2, 0).empty());
+    QCOMPARE(store.LiveBytes(), std::size_t{5000 * 25});
+    store.SetColCount(4);
+    for (int row = 0; row < 5000; row += 7) {
+        QCOMPARE(store.Get(1, row), std::string_view(Text(row * 4 + 1, 25)));
+        QVERIFY(store.Get(2, row).empty());
+        QVERIFY(store.Get(3, row).empty());
+    }
+}
+
+QTEST_APPLESS_MAIN(TestCellStore)
+#include "tst_cellstore.moc"

@@ -1,0 +1,549 @@
+#include "vcl/StringGrid.h"
+
+#include "vcl/CellStore.h"
+#include "vcl/CodePageText.h"
+#include "vcl/StringGridAccessible.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStringList>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <climits>
+
+namespace vcl {
+
+namespace {
+
+constexpr int kDefaultCount = 5;
+constexpr int kDefaultColWidth = 64;
+constexpr int kTextInset = 2;
+constexpr int kWheelRows = 3;
+constexpr int kWheelNotch = 120;
+
+} // namespace
+
+TStringGrid::TStringGrid(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      cells_(std::make_unique<TCellStore>(kDefaultCount, kDefaultCount)),
+      colWidths_(kDefaultCount, kDefaultColWidth) {
+    TStringGridAccessible::Install();
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Every pixel of the viewport is painted by paintEvent.
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    MarkRangeDirty();
+}
+
+TStringGrid::~TStringGrid() = default;
+
+int TStringGrid::ColCount() const noexcept {
+    return cells_->ColCount();
+}
+
+void TStringGrid::SetColCount(int count) {
+    count = std::max(count, fixedCols_ + 1);
+    if (count == ColCount())
+        return;
+    cells_->SetColCount(count);
+    if (colWidths_.size() < static_cast<std::size_t>(count))
+        colWidths_.resize(static_cast<std::size_t>(count), kDefaultColWidth);
+    ClampToCells();
+    RequestRepaint();
+}
+
+int TStringGrid::RowCount() const noexcept {
+    return cells_->RowCount();
+}
+
+void TStringGrid::SetRowCount(int count) {
+    count = std::max(count, fixedRows_ + 1);
+    const int old = RowCount();
+    if (count == old)
+        return;
+    cells_->SetRowCount(count);
+    if (count < old)
+        ClampToCells();
+    MarkRangeDirty();
+    RequestRepaint();
+}
+
+void TStringGrid::SetFixedCols(int count) {
+    count = std::clamp(count, 0, ColCount() - 1);
+    if (count == fixedCols_)
+        return;
+    fixedCols_ = count;
+    ClampToCells();
+    RequestRepaint();
+}
+
+void TStringGrid::SetFixedRows(int count) {
+    count = std::clamp(count, 0, RowCount() - 1);
+    if (count == fixedRows_)
+        return;
+    fixedRows_ = count;
+    topRow_ = fixedRows_;
+    ClampToCells();
+    MarkRangeDirty();
+    RequestRepaint();
+}
+
+void TStringGrid::SetDefaultRowHeight(int pixels) {
+    pixels = std::max(pixels, 1);
+    if (pixels == rowHeight_)
+        return;
+    rowHeight_ = pixels;
+    ClampToCells();
+    MarkRangeDirty();
+    RequestRepaint();
+}
+
+int TStringGrid::ColWidth(int col) const {
+    if (col < 0 || col >= ColCount())
+        return 0;
+    return colWidths_[static_cast<std::size_t>(col)];
+}
+
+void TStringGrid::SetColWidth(int col, int pixels) {
+    if (col < 0 || col >= ColCount())
+        return;
+    colWidths_[static_cast<std::size_t>(col)] = std::max(pixels, 0);
+    RequestRepaint();
+}
+
+QString TStringGrid::ColWidthsText() const {
+    QStringList widths;
+    for (int col = 0; col < ColCount(); ++col)
+        widths.append(QString::number(ColWidth(col)));
+    return widths.join(',');
+}
+
+void TStringGrid::SetColWidthsText(const QString& widths) {
+    // The description may give the widths before the column count, so widths past the last
+    // column are kept for the columns still to come. A part that is not a number is skipped.
+    const QStringList parts = widths.split(',');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        const int pixels = parts[i].trimmed().toInt(&ok);
+        if (!ok)
+            continue;
+        const auto index = static_cast<std::size_t>(i);
+        if (colWidths_.size() <= index)
+            colWidths_.resize(index + 1, kDefaultColWidth);
+        colWidths_[index] = std::max(pixels, 0);
+    }
+    RequestRepaint();
+}
+
+void TStringGrid::SetColor(TColor color) {
+    color_ = color;
+    RequestRepaint();
+}
+
+void TStringGrid::SetFixedColor(TColor color) {
+    fixedColor_ = color;
+    RequestRepaint();
+}
+
+textfile::AnsiString TStringGrid::Cell(int col, int row) const {
+    return textfile::AnsiString(cells_->Get(col, row));
+}
+
+std::string_view TStringGrid::CellView(int col, int row) const noexcept {
+    return cells_->Get(col, row);
+}
+
+void TStringGrid::SetCell(int col, int row, std::string_view text) {
+    cells_->Set(col, row, text);
+    RequestRepaint();
+}
+
+void TStringGrid::SetCurrent(int col, int row) {
+    MoveCurrent(col, row, false);
+}
+
+void TStringGrid::SetTopRow(int row) {
+    if (rangeDirty_)
+        UpdateScrollRange();
+    row = std::clamp(row, fixedRows_, MaxTopRow());
+    if (row == topRow_)
+        return;
+    topRow_ = row;
+    syncingScrollBar_ = true;
+    verticalScrollBar()->setValue(topRow_ - fixedRows_);
+    syncingScrollBar_ = false;
+    RequestRepaint();
+}
+
+int TStringGrid::VisibleRowCount() const {
+    return std::max(0, (ViewHeight() - fixedRows_ * RowPitch()) / RowPitch());
+}
+
+QRect TStringGrid::CellRect(int col, int row) const {
+    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
+        return {};
+    long long y = 0;
+    if (row < fixedRows_)
+        y = static_cast<long long>(row) * RowPitch();
+    else if (row >= topRow_)
+        y = static_cast<long long>(fixedRows_ + row - topRow_) * RowPitch();
+    else
+        return {};
+    const int x = ColLeft(col);
+    if (y >= ViewHeight() || x >= ViewWidth())
+        return {};
+    return QRect(x, static_cast<int>(y), ColWidth(col), rowHeight_);
+}
+
+void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
+    col = -1;
+    row = -1;
+    if (x < 0 || y < 0 || x >= ViewWidth() || y >= ViewHeight())
+        return;
+    const int band = y / RowPitch();
+    const long long found =
+        band < fixedRows_ ? band : static_cast<long long>(topRow_) + (band - fixedRows_);
+    const int foundCol = ColAtX(x);
+    if (found >= RowCount() || foundCol < 0)
+        return;
+    col = foundCol;
+    row = static_cast<int>(found);
+}
+
+int TStringGrid::ViewHeight() const {
+    // There is never a horizontal scroll bar, so the viewport is as high as the frame's
+    // inside, even before the first layout.
+    return contentsRect().height();
+}
+
+int TStringGrid::ViewWidth() const {
+    return isVisible() ? viewport()->width() : contentsRect().width();
+}
+
+int TStringGrid::MaxTopRow() const {
+    return std::max(fixedRows_, RowCount() - std::max(1, VisibleRowCount()));
+}
+
+int TStringGrid::ColLeft(int col) const {
+    int x = 0;
+    for (int c = 0; c < col; ++c)
+        x += ColWidth(c) + 1;
+    return x;
+}
+
+int TStringGrid::ColAtX(int x) const {
+    int right = 0;
+    for (int col = 0; col < ColCount(); ++col) {
+        right += ColWidth(col) + 1;
+        if (x < right)
+            return col;
+    }
+    return -1;
+}
+
+void TStringGrid::MoveCurrent(int col, int row, bool extend) {
+    col = std::clamp(col, fixedCols_, ColCount() - 1);
+    row = std::clamp(row, fixedRows_, RowCount() - 1);
+    if (!extend)
+        anchor_ = {col, row};
+    const TGridRect selection{std::min(anchor_.col, col), std::min(anchor_.row, row),
+                              std::max(anchor_.col, col), std::max(anchor_.row, row)};
+    const bool moved = col != col_ || row != row_;
+    if (moved || selection != selection_) {
+        col_ = col;
+        row_ = row;
+        selection_ = selection;
+        RequestRepaint();
+    }
+    ScrollIntoView(row);
+    if (moved)
+        NotifyCurrentCell();
+}
+
+void TStringGrid::ScrollIntoView(int row) {
+    const int visible = std::max(1, VisibleRowCount());
+    if (row < topRow_)
+        SetTopRow(row);
+    else if (row >= topRow_ + visible)
+        SetTopRow(row - visible + 1);
+}
+
+void TStringGrid::ClampToCells() {
+    const int lastCol = ColCount() - 1;
+    const int lastRow = RowCount() - 1;
+    auto clampCol = [&](int col) { return std::clamp(col, fixedCols_, lastCol); };
+    auto clampRow = [&](int row) { return std::clamp(row, fixedRows_, lastRow); };
+    col_ = clampCol(col_);
+    row_ = clampRow(row_);
+    anchor_ = {clampCol(anchor_.col), clampRow(anchor_.row)};
+    selection_ = {clampCol(selection_.Left), clampRow(selection_.Top), clampCol(selection_.Right),
+                  clampRow(selection_.Bottom)};
+    topRow_ = std::clamp(topRow_, fixedRows_, MaxTopRow());
+}
+
+void TStringGrid::RequestRepaint() {
+    // One update per paint: a load of a million rows asks Qt once. A hidden grid ignores
+    // the update, and showing it paints it anyway, which clears the request.
+    if (repaintRequested_)
+        return;
+    repaintRequested_ = true;
+    viewport()->update();
+}
+
+void TStringGrid::MarkRangeDirty() {
+    rangeDirty_ = true;
+    if (rangeUpdatePosted_)
+        return;
+    rangeUpdatePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            rangeUpdatePosted_ = false;
+            if (rangeDirty_)
+                UpdateScrollRange();
+            // Assistive technology hears about a changed table once per batch of changes.
+            if (QAccessible::isActive()) {
+                QAccessibleTableModelChangeEvent event(
+                    this, QAccessibleTableModelChangeEvent::ModelReset);
+                QAccessible::updateAccessibility(&event);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TStringGrid::UpdateScrollRange() {
+    rangeDirty_ = false;
+    const int top = std::clamp(topRow_, fixedRows_, MaxTopRow());
+    QScrollBar* bar = verticalScrollBar();
+    syncingScrollBar_ = true;
+    bar->setRange(0, MaxTopRow() - fixedRows_);
+    bar->setSingleStep(1);
+    bar->setPageStep(std::max(1, VisibleRowCount()));
+    bar->setValue(top - fixedRows_);
+    syncingScrollBar_ = false;
+    if (top != topRow_) {
+        topRow_ = top;
+        RequestRepaint();
+    }
+}
+
+void TStringGrid::NotifyCurrentCell() {
+    if (!QAccessible::isActive() || !hasFocus())
+        return;
+    const long long index = static_cast<long long>(row_) * ColCount() + col_;
+    if (index > INT_MAX)
+        return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(static_cast<int>(index));
+    QAccessible::updateAccessibility(&event);
+}
+
+void TStringGrid::paintEvent(QPaintEvent* event) {
+    repaintRequested_ = false;
+    QPainter painter(viewport());
+    const QRect dirty = event->rect();
+    const int width = viewport()->width();
+    const int height = viewport()->height();
+    const int pitch = RowPitch();
+    const QColor background = ColorToRGB(color_);
+
+    // Only the rows in view are looked at: the fixed ones, then those from the top row on.
+    auto drawRow = [&](int row, int y) {
+        if (y + pitch <= dirty.top() || y > dirty.bottom())
+            return;
+        int x = 0;
+        for (int col = 0; col < ColCount() && x < width; ++col) {
+            const int cellWidth = ColWidth(col);
+            DrawCell(painter, col, row, QRect(x, y, cellWidth, rowHeight_));
+            x += cellWidth + 1;
+        }
+        if (x < width)
+            painter.fillRect(QRect(x, y, width - x, pitch), background);
+    };
+    int y = 0;
+    for (int row = 0; row < fixedRows_ && y < height; ++row, y += pitch)
+        drawRow(row, y);
+    for (int row = topRow_; row < RowCount() && y < height; ++row, y += pitch)
+        drawRow(row, y);
+    if (y < height)
+        painter.fillRect(QRect(0, y, width, height - y), background);
+}
+
+void TStringGrid::DrawCell(QPainter& painter, int col, int row, const QRect& cell) const {
+    const bool fixed = col < fixedCols_ || row < fixedRows_;
+    const bool focused = col == col_ && row == row_ && hasFocus();
+    const bool selected = !fixed && col >= selection_.Left && col <= selection_.Right &&
+                          row >= selection_.Top && row <= selection_.Bottom;
+    // As in the classic grid, the focused current cell keeps the plain colour and shows a
+    // focus rectangle; every other selected cell is highlighted.
+    const bool highlighted = selected && !focused;
+
+    painter.fillRect(cell, ColorToRGB(fixed ? fixedColor_ : highlighted ? clHighlight : color_));
+    const QColor line = ColorToRGB(fixed ? clBlack : clGray);
+    painter.fillRect(QRect(cell.right() + 1, cell.top(), 1, cell.height() + 1), line);
+    painter.fillRect(QRect(cell.left(), cell.bottom() + 1, cell.width(), 1), line);
+
+    const std::string_view bytes = cells_->Get(col, row);
+    if (!bytes.empty() && cell.width() > kTextInset && cell.height() > kTextInset) {
+        // A cell shows only what fits, so a huge text is decoded no further than that.
+        const auto limit = static_cast<std::size_t>(cell.width()) * 4 + 16;
+        painter.setPen(ColorToRGB(highlighted ? clHighlightText : clWindowText));
+        painter.setClipRect(cell);
+        painter.drawText(cell.adjusted(kTextInset, kTextInset, 0, 0),
+                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                         CodePageText::ToQString(bytes.substr(0, limit)));
+        painter.setClipping(false);
+    }
+
+    if (focused) {
+        QPen dotted(ColorToRGB(clWindowText), 0);
+        dotted.setDashPattern({1.0, 1.0});
+        painter.setPen(dotted);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
+}
+
+void TStringGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    ClampToCells();
+    UpdateScrollRange();
+}
+
+void TStringGrid::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (rangeDirty_)
+        UpdateScrollRange();
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
+    const int key = event->key();
+    // Ctrl only goes with Home and End, to the first and the last cell.
+    if ((modifiers & (Qt::AltModifier | Qt::MetaModifier)) ||
+        (ctrl && key != Qt::Key_Home && key != Qt::Key_End)) {
+        event->ignore();
+        return;
+    }
+    const int page = std::max(1, VisibleRowCount());
+    int col = col_;
+    int row = row_;
+    switch (key) {
+    case Qt::Key_Up:
+        --row;
+        break;
+    case Qt::Key_Down:
+        ++row;
+        break;
+    case Qt::Key_Left:
+        --col;
+        break;
+    case Qt::Key_Right:
+        ++col;
+        break;
+    case Qt::Key_PageUp:
+        row -= page;
+        SetTopRow(topRow_ - page);
+        break;
+    case Qt::Key_PageDown:
+        row += page;
+        SetTopRow(topRow_ + page);
+        break;
+    case Qt::Key_Home:
+        col = fixedCols_;
+        if (ctrl)
+            row = fixedRows_;
+        break;
+    case Qt::Key_End:
+        col = ColCount() - 1;
+        if (ctrl)
+            row = RowCount() - 1;
+        break;
+    default:
+        // Enter, Escape and the rest belong to the form: the grid never edits.
+        event->ignore();
+        return;
+    }
+    MoveCurrent(col, row, shift);
+    event->accept();
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    setFocus(Qt::MouseFocusReason);
+    const QPoint point = event->position().toPoint();
+    int col = -1;
+    int row = -1;
+    MouseToCell(point.x(), point.y(), col, row);
+    if (col < fixedCols_ || row < fixedRows_)
+        return;
+    MoveCurrent(col, row, event->modifiers().testFlag(Qt::ShiftModifier));
+    dragging_ = true;
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+    if (!dragging_ || !event->buttons().testFlag(Qt::LeftButton))
+        return;
+    const QPoint point = event->position().toPoint();
+    const int fixedHeight = fixedRows_ * RowPitch();
+    // Dragging past the data rows reaches the row beyond the view, which scrolls it in.
+    int row = topRow_ - 1;
+    if (point.y() >= ViewHeight())
+        row = topRow_ + VisibleRowCount();
+    else if (point.y() >= fixedHeight)
+        row = topRow_ + (point.y() - fixedHeight) / RowPitch();
+    int col = ColAtX(std::max(point.x(), 0));
+    if (col < 0)
+        col = ColCount() - 1;
+    MoveCurrent(col, row, true);
+}
+
+void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        dragging_ = false;
+}
+
+void TStringGrid::wheelEvent(QWheelEvent* event) {
+    event->accept();
+    wheelDelta_ += event->angleDelta().y();
+    const int notches = wheelDelta_ / kWheelNotch;
+    wheelDelta_ -= notches * kWheelNotch;
+    if (notches != 0)
+        SetTopRow(topRow_ - notches * kWheelRows);
+}
+
+void TStringGrid::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+    NotifyCurrentCell();
+}
+
+void TStringGrid::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    dragging_ = false;
+    viewport()->update();
+}
+
+void TStringGrid::scrollContentsBy(int /*dx*/, int /*dy*/) {
+    if (syncingScrollBar_)
+        return;
+    // The user moved the scroll bar: its value counts scrollable rows from the first.
+    topRow_ = std::clamp(fixedRows_ + verticalScrollBar()->value(), fixedRows_, MaxTopRow());
+    RequestRepaint();
+}
+
+} // namespace vcl
