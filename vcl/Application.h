@@ -1,7 +1,5 @@
 #pragma once
 
-#include "textfile/AnsiString.h"
-
 #include <QApplication>
 #include <QString>
 
@@ -17,12 +15,14 @@ class TForm;
 // handler that shows a failure from any handler in a message box.
 class TApplication {
 public:
-    // Uses the running QApplication if there is one (tests), else makes its own.
+    // Uses the running QApplication if there is one (tests), else makes its own. A borrowed
+    // QApplication must outlive the forms: call DestroyForms before it goes.
     TApplication(int& argc, char** argv);
     ~TApplication();
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
+    // Gives every window the program's main icon, when the program carries one.
     void Initialize();
 
     // Creates a form from its stored description, sets the reference, then runs its
@@ -35,6 +35,7 @@ public:
 
     // Shows the main form and runs the message loop until Terminate or the main form closes.
     void Run();
+    // Ends the message loop; before it runs, Run returns at once.
     void Terminate();
     bool Terminated() const noexcept { return terminated_; }
 
@@ -43,6 +44,7 @@ public:
     // The executable's file name without its folder, cut at its first full stop, every
     // character after the first in lower case.
     QString Title() const;
+    static QString TitleFor(const QString& executablePath);
 
     // Runs a handler; a failure it raises is shown and does not leave this call.
     template <class Handler> void Dispatch(Handler&& handler) noexcept {
@@ -64,17 +66,21 @@ public:
     // last character's code is 46 or lower.
     static QString MessageText(const QString& message);
 
-    // Destroys every form (tests start each case from fresh windows).
+    // Destroys every form and forgets an earlier Terminate (tests start each case from fresh
+    // windows).
     void DestroyForms();
 
 private:
     void AddForm(std::unique_ptr<TForm> form);
     void ShowUnknownException() noexcept;
+    void ShowMessage(const QString& message) noexcept;
 
     std::unique_ptr<QApplication> ownApplication_;
     std::vector<std::unique_ptr<TForm>> forms_;
+    QString programPath_; // argv[0], for when the system cannot tell the executable's path
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool running_ = false;
 };
 
 // The one application object, like the form library's global of the same name.

@@ -16,8 +16,19 @@ class TBitBtn : public QPushButton {
 
 public:
     // The kinds of glyph button: each gives a stock picture and a keyboard role.
-    enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry,
-                       bkIgnore, bkAll };
+    enum TBitBtnKind {
+        bkCustom,
+        bkOK,
+        bkCancel,
+        bkHelp,
+        bkYes,
+        bkNo,
+        bkClose,
+        bkAbort,
+        bkRetry,
+        bkIgnore,
+        bkAll
+    };
     Q_ENUM(TBitBtnKind)
 
     explicit TBitBtn(QWidget* parent = nullptr);

@@ -7,10 +7,12 @@
 namespace vcl {
 
 class TBitBtn;
+enum class TButtonRole;
 
 // A window loaded from its stored description: no border and so no caption bar, not movable
 // or resizable, centred on the whole desktop when first shown. Enter and Escape press the
-// default and cancel buttons that the kinds of its glyph buttons give it.
+// default and cancel buttons that the kinds of its glyph buttons give it, and Alt+F4 closes
+// it even where no window manager does.
 class TForm : public QWidget {
     Q_OBJECT
     Q_PROPERTY(vcl::TColor Color READ Color WRITE SetColor)
@@ -40,13 +42,23 @@ public:
     TBitBtn* DefaultButton() const;
     TBitBtn* CancelButton() const;
 
+    // The place of a form of this size on a desktop: centred, never at a negative offset.
+    static QPoint CentredOn(const QRect& desktop, const QSize& size);
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+    bool HandleKey(QWidget* receiver, int key, Qt::KeyboardModifiers modifiers);
+    TBitBtn* ButtonWithRole(TButtonRole role) const;
+    bool Press(TBitBtn* button);
+    QWidget* FirstInTabOrder() const;
+    bool CanTakeFocus(const QWidget* widget) const;
+    void ApplyColor();
+    void ActivateAnotherForm();
 
     TColor color_ = clBtnFace;
     bool autoSize_ = false;

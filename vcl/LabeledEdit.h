@@ -34,7 +34,11 @@ public:
     TColor Color() const noexcept { return color_; }
     void SetColor(TColor color);
 
+    // Null while the field has no parent to hold it.
     QLabel* EditLabel() const { return label_; }
+
+    // The label is shown and hidden with the field.
+    void setVisible(bool visible) override;
 
 protected:
     void moveEvent(QMoveEvent* event) override;
@@ -42,9 +46,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void AttachLabel();
     void PlaceLabel();
 
     QPointer<QLabel> label_; // owned by the same parent as the field
+    QString caption_;
     int labelSpacing_ = 3;
     TColor color_ = clWindow;
 };

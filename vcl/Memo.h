@@ -7,7 +7,8 @@
 namespace vcl {
 
 // A multi-line text control. Its lines live in a compact list, so a hidden memo can hold
-// millions of them; they are put into the visible document only when the memo is shown.
+// millions of them; they are put into the visible document only when the memo is shown,
+// and the list stays the one place they are kept.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
     Q_PROPERTY(QString LinesText READ LinesText WRITE SetLinesText)
@@ -18,6 +19,7 @@ public:
     TStringList& Lines() noexcept { return lines_; }
     const TStringList& Lines() const noexcept { return lines_; }
 
+    // The lines as one text, each followed by LF, as the stored description gives them.
     QString LinesText() const;
     void SetLinesText(const QString& text);
 

@@ -335,7 +335,8 @@ void AddWindowTest::tabOrderAndFocus() {
 
     // The field that last had the focus has it again when the window comes back.
     Form2->LabeledEdit3->setFocus();
-    QTest::mouseClick(Form2->BitBtn2, Qt::LeftButton);
+    QTest::keyClick(Form2->LabeledEdit3, Qt::Key_F4, Qt::AltModifier);
+    QVERIFY(!Form2->isVisible());
     QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
     QVERIFY(QTest::qWaitForWindowExposed(Form2));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form2->LabeledEdit3));

@@ -1,0 +1,132 @@
+#include "vcl/Application.h"
+
+#include "vcl/Form.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv) {
+    if (!QApplication::instance())
+        ownApplication_ = std::make_unique<QApplication>(argc, argv);
+    if (argc > 0 && argv && argv[0])
+        programPath_ = QString::fromLocal8Bit(argv[0]);
+    // The main form's close ends the loop, not the last window that goes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    forms_.clear();
+    mainForm_ = nullptr;
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    const QString icon = QStringLiteral(":/MAINICON");
+    if (QFile::exists(icon))
+        QApplication::setWindowIcon(QIcon(icon));
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form) {
+    TForm* created = form.get();
+    forms_.push_back(std::move(form));
+    if (!mainForm_)
+        mainForm_ = created;
+    created->Loaded();
+    Dispatch([created] { created->FormCreate(); });
+}
+
+void TApplication::Run() {
+    if (terminated_)
+        return;
+    if (mainForm_)
+        mainForm_->Show();
+    if (terminated_)
+        return;
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (running_)
+        QCoreApplication::quit();
+}
+
+QString TApplication::Title() const {
+    QString path = QCoreApplication::applicationFilePath();
+    if (path.isEmpty())
+        path = programPath_;
+    return TitleFor(path);
+}
+
+QString TApplication::TitleFor(const QString& executablePath) {
+    QString name = QFileInfo(executablePath).fileName();
+    const qsizetype stop = name.indexOf(QLatin1Char('.'));
+    if (stop >= 0)
+        name.truncate(stop);
+    if (name.size() > 1)
+        name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+QString TApplication::MessageText(const QString& message) {
+    if (message.isEmpty() || message.back().unicode() <= u'.')
+        return message;
+    return message + QLatin1Char('.');
+}
+
+void TApplication::ShowException(const std::exception& failure) noexcept {
+    try {
+        ShowMessage(QString::fromLocal8Bit(failure.what()));
+    } catch (...) {
+        // There is no one left to tell; the program goes on with its next event.
+    }
+}
+
+void TApplication::ShowUnknownException() noexcept {
+    try {
+        ShowMessage(QStringLiteral("Unknown failure"));
+    } catch (...) {
+        // As above.
+    }
+}
+
+void TApplication::ShowMessage(const QString& message) noexcept {
+    try {
+        const QPointer<QWidget> active = QApplication::activeWindow();
+        const QString caption = Title();
+        const QString text = MessageText(message);
+
+        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setAccessibleName(caption);
+        box.setAccessibleDescription(text);
+        box.exec();
+
+        if (active) {
+            active->raise();
+            active->activateWindow();
+        }
+    } catch (...) {
+        // As above.
+    }
+}
+
+void TApplication::DestroyForms() {
+    mainForm_ = nullptr;
+    forms_.clear();
+    terminated_ = false;
+}
+
+} // namespace vcl
