@@ -47,6 +47,13 @@ void StringListTest::linesSurviveExactly_data() {
     QTest::newRow("NUL bytes") << Lines{std::string("\0a\0", 3), std::string(1, '\0')};
     QTest::newRow("Ctrl-Z and CR") << Lines{"\x1A", "a\rb", "\r"};
     QTest::newRow("code-page bytes") << Lines{"\xC8\xEC\xFF", "\x98\xFF\x80"};
+    // Lengths around the sizes where a stored length takes one more byte, placed so that
+    // reading them crosses from one group of sixteen lines to the next.
+    Lines lengths(15, "pad");
+    for (std::size_t length : {127u, 128u, 16383u, 16384u, 2097151u, 2097152u})
+        lengths.push_back(std::string(length, 'L'));
+    lengths.push_back("last");
+    QTest::newRow("lengths of one to four length bytes") << lengths;
 }
 
 void StringListTest::linesSurviveExactly() {
