@@ -81,7 +81,20 @@ std::string ReadWhole(const char* path) {
     return bytes;
 }
 
-// The floor for loading: read the file and count its lines with memchr.
+// Only reads the file: what the system's copy costs.
+void ReadOnly(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::vector<char> buffer(1 << 20);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+// The floor for loading: read the file and count its lines with memchr. The count must be
+// used, or the compiler, which knows memchr has no side effects, drops the whole search and
+// leaves only the reads.
 std::size_t ScanLines(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -137,6 +150,14 @@ long PeakRssKiB() {
 void Load(vcl::TStringGrid& grid) {
     RefillGrid(grid, false);
     NumberRows(grid);
+}
+
+// A scan that counted wrong measured something else.
+void CheckLines(std::size_t lines, std::size_t entries) {
+    if (lines != 3 * entries) {
+        std::fprintf(stderr, "scan counted %zu lines, not %zu\n", lines, 3 * entries);
+        std::exit(1);
+    }
 }
 
 struct Catalogue {
@@ -214,7 +235,10 @@ int main(int argc, char* argv[]) {
         const QByteArray path = QFile::encodeName(catalogue.path());
         QDir::setCurrent(catalogue.dir);
         const int runs = catalogue.entries >= 1000000 ? 5 : 9;
-        const double scan = Median(runs, [&] { ScanLines(path.constData()); });
+        std::size_t lines = 0;
+        const double scan = Median(runs, [&] { lines = ScanLines(path.constData()); });
+        CheckLines(lines, catalogue.entries);
+        const double read = Median(runs, [&] { ReadOnly(path.constData()); });
         std::unique_ptr<vcl::TStringGrid> grid;
         const double load = Median(
             runs, [&] { Load(*grid); },
@@ -224,9 +248,11 @@ int main(int argc, char* argv[]) {
                 grid->SetRowCount(2);
             });
         grid.reset();
+        Row("read", catalogue.entries, read);
         Row("scan", catalogue.entries, scan);
         Row("load", catalogue.entries, load);
         ratios.emplace_back("load/scan@" + std::to_string(catalogue.entries), load / scan);
+        ratios.emplace_back("load/read@" + std::to_string(catalogue.entries), load / read);
         const double perEntry = load / static_cast<double>(catalogue.entries);
         if (catalogue.entries == 10000)
             loadPerEntry10k = perEntry;
@@ -278,10 +304,18 @@ int main(int argc, char* argv[]) {
     const double addMillion = add(million);
     const double addTen = add(ten);
     const QByteArray millionPath = QFile::encodeName(million.path());
-    const double scanMillion = Median(7, [&] { ScanLines(millionPath.constData()); });
+    std::size_t millionLines = 0;
+    const double scanMillion =
+        Median(7, [&] { millionLines = ScanLines(millionPath.constData()); });
+    // Each of the seven adds above made the file one entry longer.
+    CheckLines(millionLines, million.entries + 7);
+    const double readMillion = Median(7, [&] { ReadOnly(millionPath.constData()); });
     Row("add", million.entries, addMillion);
     Row("add", ten.entries, addTen);
+    Row("read", million.entries, readMillion);
     Row("scan", million.entries, scanMillion);
+    // An add needs no line of the file, only their number: its floor is reading the file.
+    ratios.emplace_back("add/read", addMillion / (readMillion + addTen));
     ratios.emplace_back("add/scan", addMillion / (scanMillion + addTen));
 
     // One delete through the delete window on a million entries, against copying the file.

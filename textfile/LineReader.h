@@ -9,8 +9,8 @@
 
 namespace textfile {
 
-// Reads lines from a file held with the shared lock, in large chunks, so that a line costs
-// little more than finding its LF.
+// Reads lines from a file held with the shared lock, in chunks that stay in the cache, so that
+// a line costs little more than finding its end and copying it out.
 class LineReader final : public Opening {
 public:
     explicit LineReader(LockedFile file);
@@ -27,15 +27,18 @@ public:
 private:
     // Reads the next chunk once the current one is used up; false at the end of the file.
     bool Fill();
+    // A line that goes on past the chunk, holds a CR that does not end it, or is read once the
+    // data has ended.
+    void ReadRest(AnsiString& text);
 
     LockedFile file_;
     std::size_t capacity_;
+    // The chunk, an LF after it that stops every search, and room for reading past that LF
+    // in whole blocks.
     std::unique_ptr<char[]> buffer_;
     std::size_t position_ = 0;
     std::size_t end_ = 0;
     bool fileEnded_ = false;
-    // Whether the chunk holds a CR that is not part of a CR LF.
-    bool loneCr_ = false;
     // A Ctrl-Z met by Eof ends the data for good.
     bool dataEnded_ = false;
 };

@@ -4,6 +4,7 @@
 #include "textfile/InOutError.h"
 #include "textfile/Io.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <utility>
 
@@ -11,7 +12,8 @@ namespace textfile {
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{64} << 10;
+constexpr std::size_t kBufferSize = std::size_t{256} << 10;
+constexpr std::string_view kLineEnd = "\r\n";
 
 } // namespace
 
@@ -25,7 +27,7 @@ ReplacingWriter::ReplacingWriter(const std::string& name) : folder_(io::OpenFold
     temporary_ = TemporaryFile::Create(folder_.Get(), base_,
                                        old_.IsOpen() ? std::optional<mode_t>(old_.Permissions())
                                                      : std::nullopt);
-    buffer_.reserve(kBufferSize);
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
 ReplacingWriter::ReplacingWriter(FileDescriptor folder, std::string base, LockedFile old,
@@ -33,15 +35,25 @@ ReplacingWriter::ReplacingWriter(FileDescriptor folder, std::string base, Locked
     : base_(std::move(base)), folder_(std::move(folder)), old_(std::move(old)), insertAt_(insertAt),
       temporary_(TemporaryFile::Create(folder_.Get(), base_, old_.Permissions())) {
     io::CopyRange(old_.Fd(), 0, insertAt, temporary_.Fd());
-    buffer_.reserve(kBufferSize);
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
 void ReplacingWriter::WriteLn(std::string_view text) {
-    buffer_.append(text);
-    buffer_.append("\r\n");
     wroteLine_ = true;
-    if (buffer_.size() >= kBufferSize)
+    if (buffered_ + text.size() + kLineEnd.size() > kBufferSize) {
         Flush();
+        // A line longer than the buffer goes out on its own.
+        if (text.size() + kLineEnd.size() > kBufferSize) {
+            io::WriteAll(temporary_.Fd(), text);
+            io::WriteAll(temporary_.Fd(), kLineEnd);
+            return;
+        }
+    }
+    char* const at = buffer_.get() + buffered_;
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    std::memcpy(at + text.size(), kLineEnd.data(), kLineEnd.size());
+    buffered_ += text.size() + kLineEnd.size();
 }
 
 void ReplacingWriter::Commit() {
@@ -55,8 +67,8 @@ void ReplacingWriter::Commit() {
 }
 
 void ReplacingWriter::Flush() {
-    io::WriteAll(temporary_.Fd(), buffer_);
-    buffer_.clear();
+    io::WriteAll(temporary_.Fd(), std::string_view(buffer_.get(), buffered_));
+    buffered_ = 0;
 }
 
 } // namespace textfile

@@ -5,6 +5,8 @@
 #include "textfile/Opening.h"
 #include "textfile/TemporaryFile.h"
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +37,9 @@ private:
     LockedFile old_;
     std::optional<off_t> insertAt_;
     TemporaryFile temporary_;
-    std::string buffer_;
+    // Lines wait here and go out in large writes.
+    std::unique_ptr<char[]> buffer_;
+    std::size_t buffered_ = 0;
     bool wroteLine_ = false;
 };
 

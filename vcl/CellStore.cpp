@@ -1,27 +1,19 @@
 #include "vcl/CellStore.h"
 
 #include <algorithm>
-#include <cstring>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 namespace vcl {
 
 namespace {
 
-// 16 bits of length at bit 8 and 40 bits of arena offset at bit 24.
-constexpr std::uint64_t kPooledTag = 8;
-// The index of a string of its own at bit 8.
-constexpr std::uint64_t kLongTag = 9;
-
-constexpr int kChunkShift = 20;
-constexpr std::size_t kChunkSize = std::size_t{1} << kChunkShift;
-constexpr std::uint64_t kOffsetMask = kChunkSize - 1;
-constexpr std::size_t kMaxPooled = 0xFFFF;
+// An arena offset is a chunk's index above the offset inside it.
+constexpr int kChunkShift = 21;
+constexpr std::size_t kMaxChunkSize = std::size_t{1} << kChunkShift;
+constexpr std::size_t kFirstChunkSize = std::size_t{64} << 10;
+constexpr std::uint64_t kOffsetMask = kMaxChunkSize - 1;
 constexpr std::size_t kMaxChunks = std::size_t{1} << (40 - kChunkShift);
+// The first block of a store grows from this many rows to a full block.
+constexpr int kFirstBlockRows = 16;
 
 // Below this much garbage compaction is not worth a pass over every handle.
 constexpr std::size_t kMinGarbage = std::size_t{1} << 20;
@@ -32,33 +24,14 @@ std::size_t PooledLength(std::uint64_t handle) noexcept {
 std::uint64_t PooledOffset(std::uint64_t handle) noexcept {
     return handle >> 24;
 }
-std::uint64_t Pooled(std::size_t length, std::uint64_t offset) noexcept {
-    return kPooledTag | (std::uint64_t{length} << 8) | (offset << 24);
-}
 
 std::size_t Cells(int count, int cols) noexcept {
     return static_cast<std::size_t>(count) * static_cast<std::size_t>(cols);
 }
 
-// Fresh memory costs a page fault on the first write to each page, and a store of a million
-// rows writes tens of thousands of pages. Where the system can map them all in one call,
-// that is much cheaper; where it cannot, the pages come one fault at a time as before.
-void Prefault([[maybe_unused]] void* data, [[maybe_unused]] std::size_t size) noexcept {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (start + size) & ~(page - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#endif
-}
-
-template <class T> std::unique_ptr<T[]> Allocate(std::size_t count) {
-    // Not zeroed: the caller writes what it uses.
-    auto memory = std::make_unique_for_overwrite<T[]>(count);
-    Prefault(memory.get(), count * sizeof(T));
-    return memory;
+// Each chunk is twice the one before, up to the largest.
+std::size_t ChunkSize(std::size_t index) noexcept {
+    return index >= 5 ? kMaxChunkSize : std::min(kMaxChunkSize, kFirstChunkSize << index);
 }
 
 } // namespace
@@ -70,14 +43,10 @@ TCellStore::TCellStore(int cols, int rows) {
 
 TCellStore::~TCellStore() = default;
 
-std::size_t TCellStore::BlocksFor(int rows) noexcept {
-    return (static_cast<std::size_t>(rows) + kBlockRows - 1) >> kBlockShift;
-}
-
 std::string_view TCellStore::ViewOutside(Handle handle) const noexcept {
     if ((handle & kTagMask) == kPooledTag) {
         const Handle offset = PooledOffset(handle);
-        return {chunks_[offset >> kChunkShift].get() + (offset & kOffsetMask),
+        return {chunks_[offset >> kChunkShift].Data() + (offset & kOffsetMask),
                 PooledLength(handle)};
     }
     return longs_[handle >> 8];
@@ -90,20 +59,31 @@ TCellStore::Handle TCellStore::StoreOutside(std::string_view text) {
 }
 
 TCellStore::Handle TCellStore::StorePooled(std::string_view text) {
-    const std::size_t size = text.size();
-    if (chunks_.empty() || chunkUsed_ + size > kChunkSize) {
-        if (chunks_.size() == kMaxChunks)
-            return StoreLong(text);
-        if (!chunks_.empty())
-            garbage_ += kChunkSize - chunkUsed_;
-        chunks_.push_back(Allocate<char>(kChunkSize));
-        chunkUsed_ = 0;
+    static_assert(kMaxPooled < kFirstChunkSize, "every pooled text fits in a chunk of its own");
+    // The text does not fit in what is left of the current chunk.
+    if (chunks_.size() == kMaxChunks)
+        return StoreLong(text);
+    garbage_ += room_;
+    AddChunk();
+    return Append(text);
+}
+
+void TCellStore::AddChunk() {
+    chunks_.emplace_back(ChunkSize(chunks_.size()));
+    SetTail(0);
+}
+
+void TCellStore::SetTail(std::size_t used) noexcept {
+    if (chunks_.empty()) {
+        tail_ = nullptr;
+        room_ = 0;
+        tailOffset_ = 0;
+        return;
     }
-    const Handle offset = ((chunks_.size() - 1) << kChunkShift) | chunkUsed_;
-    std::memcpy(chunks_.back().get() + chunkUsed_, text.data(), size);
-    chunkUsed_ += size;
-    live_ += size;
-    return Pooled(size, offset);
+    const PageMemory& chunk = chunks_.back();
+    tail_ = chunk.Data() + used;
+    room_ = chunk.Size() - used;
+    tailOffset_ = (Handle{chunks_.size() - 1} << kChunkShift) | used;
 }
 
 TCellStore::Handle TCellStore::StoreLong(std::string_view text) {
@@ -142,21 +122,12 @@ void TCellStore::Release(Handle handle) {
     }
 }
 
-void TCellStore::ClearRows(int from, int to) {
-    for (int row = from; row < to; ++row) {
-        const Handle* cells = RowAt(row);
-        for (int col = 0; col < cols_; ++col)
-            if ((cells[col] & kTagMask) > kMaxInline)
-                Release(cells[col]);
-    }
-}
-
 void TCellStore::MaybeCompact() {
     if (live_ == 0) {
         // Nothing in the arena is alive: start it again, keeping one chunk for what comes next.
         if (chunks_.size() > 1)
             chunks_.resize(1);
-        chunkUsed_ = 0;
+        SetTail(0);
         garbage_ = 0;
         return;
     }
@@ -165,52 +136,118 @@ void TCellStore::MaybeCompact() {
 }
 
 void TCellStore::Compact() {
-    std::vector<std::unique_ptr<char[]>> fresh;
-    fresh.reserve(live_ / kChunkSize + 1);
-    std::size_t used = 0;
-    std::size_t waste = 0;
-    for (int row = 0; row < rows_; ++row) {
-        Handle* cells = RowAt(row);
+    std::vector<PageMemory> old = std::move(chunks_);
+    chunks_.clear();
+    SetTail(0);
+    garbage_ = 0;
+    live_ = 0;
+    auto viewOld = [&old](Handle handle) -> std::string_view {
+        const Handle offset = PooledOffset(handle);
+        return {old[offset >> kChunkShift].Data() + (offset & kOffsetMask), PooledLength(handle)};
+    };
+    for (std::size_t block = 0; block < blocks_.size(); ++block) {
+        const int first = static_cast<int>(block) << kBlockShift;
+        const int count = std::min(stride_, rows_ - first);
         for (int col = 0; col < cols_; ++col) {
-            Handle& cell = cells[col];
-            if ((cell & kTagMask) != kPooledTag)
-                continue;
-            const std::size_t size = PooledLength(cell);
-            if (fresh.empty() || used + size > kChunkSize) {
-                if (!fresh.empty())
-                    waste += kChunkSize - used;
-                fresh.push_back(Allocate<char>(kChunkSize));
-                used = 0;
+            Handle* cells = Column(block, col);
+            for (int row = 0; row < count; ++row) {
+                Handle& cell = cells[row];
+                if ((cell & kTagMask) != kPooledTag)
+                    continue;
+                const std::string_view text = viewOld(cell);
+                if (text.size() > room_) {
+                    garbage_ += room_;
+                    AddChunk();
+                }
+                cell = Append(text);
             }
-            std::memcpy(fresh.back().get() + used, ViewOutside(cell).data(), size);
-            cell = Pooled(size, ((fresh.size() - 1) << kChunkShift) | used);
-            used += size;
         }
     }
-    chunks_ = std::move(fresh);
-    chunkUsed_ = used;
-    garbage_ = waste;
+}
+
+void TCellStore::Reserve(int rows) {
+    const auto wanted = static_cast<std::size_t>(rows);
+    if (wanted <= capacity_)
+        return;
+    if (stride_ < kBlockRows) {
+        // The one block grows, by doubling, until it is a full one.
+        const int stride = static_cast<int>(std::min<std::size_t>(
+            kBlockRows,
+            std::bit_ceil(std::max(wanted, static_cast<std::size_t>(kFirstBlockRows)))));
+        PageMemory fresh(Cells(stride, cols_) * sizeof(Handle));
+        if (!blocks_.empty())
+            for (int col = 0; col < cols_; ++col)
+                std::copy_n(Column(0, col), stride_,
+                            reinterpret_cast<Handle*>(fresh.Data()) + Cells(stride, col));
+        blocks_.clear();
+        blocks_.push_back(std::move(fresh));
+        stride_ = stride;
+        capacity_ = static_cast<std::size_t>(stride);
+    }
+    while (capacity_ < wanted) {
+        blocks_.emplace_back(Cells(kBlockRows, cols_) * sizeof(Handle));
+        capacity_ += kBlockRows;
+    }
+}
+
+void TCellStore::DropRows(int rows) {
+    if (longs_.empty() && rows < rows_ - rows) {
+        // Most rows go, and none holds a string of its own: counting what stays is cheaper
+        // than looking at every handle that goes.
+        std::size_t kept = 0;
+        for (std::size_t block = 0; block < blocks_.size(); ++block) {
+            const int first = static_cast<int>(block) << kBlockShift;
+            if (first >= rows)
+                break;
+            const int count = std::min(stride_, rows - first);
+            for (int col = 0; col < cols_; ++col) {
+                const Handle* cells = Column(block, col);
+                for (int row = 0; row < count; ++row)
+                    if ((cells[row] & kTagMask) == kPooledTag)
+                        kept += PooledLength(cells[row]);
+            }
+        }
+        garbage_ += live_ - kept;
+        live_ = kept;
+        return;
+    }
+    for (int col = 0; col < cols_; ++col)
+        for (int row = rows; row < rows_; ++row) {
+            const Handle cell = At(col, row);
+            if ((cell & kTagMask) > kMaxInline)
+                Release(cell);
+        }
+}
+
+void TCellStore::ZeroRows(int from, int to) noexcept {
+    // Both rows lie in one block.
+    if (from >= to)
+        return;
+    for (int col = 0; col < cols_; ++col)
+        std::fill(&At(col, from), &At(col, from) + (to - from), Handle{0});
 }
 
 void TCellStore::SetRowCount(int rows) {
     rows = std::max(rows, 0);
-    if (rows < rows_) {
-        ClearRows(rows, rows_);
+    if (rows >= rows_) {
+        Reserve(rows);
+        // Every handle past the last row is already empty.
         rows_ = rows;
-        blocks_.resize(BlocksFor(rows));
-        MaybeCompact();
         return;
     }
-    while (blocks_.size() < BlocksFor(rows))
-        blocks_.push_back(Allocate<Handle>(Cells(kBlockRows, cols_)));
-    // Blocks are not zeroed when allocated, and rows dropped before may have left handles.
-    for (int row = rows_; row < rows;) {
-        const long long blockEnd = (static_cast<long long>(row >> kBlockShift) + 1) << kBlockShift;
-        const int end = static_cast<int>(std::min<long long>(rows, blockEnd));
-        std::fill_n(RowAt(row), Cells(end - row, cols_), Handle{0});
-        row = end;
+    DropRows(rows);
+    if (stride_ == kBlockRows) {
+        const std::size_t keep = (static_cast<std::size_t>(rows) + kBlockRows - 1) >> kBlockShift;
+        blocks_.resize(keep);
+        capacity_ = keep << kBlockShift;
     }
+    ZeroRows(rows, static_cast<int>(std::min(static_cast<std::size_t>(rows_), capacity_)));
     rows_ = rows;
+    if (blocks_.empty()) {
+        stride_ = 0;
+        capacity_ = 0;
+    }
+    MaybeCompact();
 }
 
 void TCellStore::SetColCount(int cols) {
@@ -218,19 +255,20 @@ void TCellStore::SetColCount(int cols) {
     if (cols == cols_)
         return;
     const int kept = std::min(cols, cols_);
-    std::vector<Block> fresh;
+    std::vector<PageMemory> fresh;
     fresh.reserve(blocks_.size());
     for (std::size_t block = 0; block < blocks_.size(); ++block) {
-        fresh.push_back(Allocate<Handle>(Cells(kBlockRows, cols)));
+        fresh.emplace_back(Cells(stride_, cols) * sizeof(Handle));
+        auto* to = reinterpret_cast<Handle*>(fresh.back().Data());
+        for (int col = 0; col < kept; ++col)
+            std::copy_n(Column(block, col), stride_, to + Cells(stride_, col));
         const int first = static_cast<int>(block) << kBlockShift;
-        const int count = std::min(kBlockRows, rows_ - first);
-        for (int row = 0; row < count; ++row) {
-            const Handle* from = RowAt(first + row);
-            Handle* to = fresh.back().get() + Cells(row, cols);
-            std::copy_n(from, kept, to);
-            std::fill_n(to + kept, cols - kept, Handle{0});
-            for (int col = kept; col < cols_; ++col)
-                Release(from[col]);
+        const int count = std::min(stride_, rows_ - first);
+        for (int col = kept; col < cols_; ++col) {
+            const Handle* from = Column(block, col);
+            for (int row = 0; row < count; ++row)
+                if ((from[row] & kTagMask) > kMaxInline)
+                    Release(from[row]);
         }
     }
     blocks_ = std::move(fresh);
@@ -239,7 +277,10 @@ void TCellStore::SetColCount(int cols) {
 }
 
 std::size_t TCellStore::ArenaBytes() const noexcept {
-    return chunks_.size() * kChunkSize;
+    std::size_t bytes = 0;
+    for (const PageMemory& chunk : chunks_)
+        bytes += chunk.Size();
+    return bytes;
 }
 
 } // namespace vcl

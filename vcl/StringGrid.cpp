@@ -1,20 +1,23 @@
 #include "vcl/StringGrid.h"
 
-#include "vcl/CellStore.h"
 #include "vcl/CodePageText.h"
+#include "vcl/GridScrollBar.h"
 #include "vcl/StringGridAccessible.h"
 
 #include <QAccessible>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTextOption>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace vcl {
 
@@ -25,16 +28,20 @@ constexpr int kDefaultColWidth = 64;
 constexpr int kTextInset = 2;
 constexpr int kWheelRows = 3;
 constexpr int kWheelNotch = 120;
+// Ink may reach this far past a text's advance; a text with this much room needs no clip.
+constexpr qreal kInkOverhang = 2;
+// Laid-out texts kept for repainting, far more than a screen shows.
+constexpr qsizetype kMaxLaidTexts = 1024;
 
 } // namespace
 
 TStringGrid::TStringGrid(QWidget* parent)
-    : QAbstractScrollArea(parent),
-      cells_(std::make_unique<TCellStore>(kDefaultCount, kDefaultCount)),
+    : QAbstractScrollArea(parent), cells_(kDefaultCount, kDefaultCount),
       colWidths_(kDefaultCount, kDefaultColWidth) {
     TStringGridAccessible::Install();
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollBar(new GridScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Every pixel of the viewport is painted by paintEvent.
@@ -45,31 +52,23 @@ TStringGrid::TStringGrid(QWidget* parent)
 
 TStringGrid::~TStringGrid() = default;
 
-int TStringGrid::ColCount() const noexcept {
-    return cells_->ColCount();
-}
-
 void TStringGrid::SetColCount(int count) {
     count = std::max(count, fixedCols_ + 1);
     if (count == ColCount())
         return;
-    cells_->SetColCount(count);
+    cells_.SetColCount(count);
     if (colWidths_.size() < static_cast<std::size_t>(count))
         colWidths_.resize(static_cast<std::size_t>(count), kDefaultColWidth);
     ClampToCells();
     RequestRepaint();
 }
 
-int TStringGrid::RowCount() const noexcept {
-    return cells_->RowCount();
-}
-
-void TStringGrid::SetRowCount(int count) {
+void TStringGrid::ResizeRows(int count) {
     count = std::max(count, fixedRows_ + 1);
     const int old = RowCount();
     if (count == old)
         return;
-    cells_->SetRowCount(count);
+    cells_.SetRowCount(count);
     if (count < old)
         ClampToCells();
     MarkRangeDirty();
@@ -150,19 +149,6 @@ void TStringGrid::SetColor(TColor color) {
 
 void TStringGrid::SetFixedColor(TColor color) {
     fixedColor_ = color;
-    RequestRepaint();
-}
-
-textfile::AnsiString TStringGrid::Cell(int col, int row) const {
-    return textfile::AnsiString(cells_->Get(col, row));
-}
-
-std::string_view TStringGrid::CellView(int col, int row) const noexcept {
-    return cells_->Get(col, row);
-}
-
-void TStringGrid::SetCell(int col, int row, std::string_view text) {
-    cells_->Set(col, row, text);
     RequestRepaint();
 }
 
@@ -354,53 +340,112 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     const int height = viewport()->height();
     const int pitch = RowPitch();
     const QColor background = ColorToRGB(color_);
+    lineHeight_ = std::ceil(QFontMetricsF(painter.font()).height());
+    // What is laid out for one screen is kept for the next; a cache that has seen many
+    // screens, or texts in another font, starts again.
+    if (laidTexts_.size() > kMaxLaidTexts || painter.font() != laidFont_) {
+        laidTexts_.clear();
+        laidFont_ = painter.font();
+    }
 
+    // The columns in view, each with its left edge.
+    std::vector<int> lefts;
+    for (int col = 0, x = 0; col < ColCount() && x < width; ++col) {
+        lefts.push_back(x);
+        x += ColWidth(col) + 1;
+    }
+    const int cols = static_cast<int>(lefts.size());
+    const int end = cols == 0 ? 0 : lefts.back() + ColWidth(cols - 1) + 1;
+
+    // Cells of one colour side by side are filled at once, and so are the lines below them.
+    // Lines and fills never overlap but at the corners, which the lines between columns,
+    // drawn last, take.
+    auto fillRuns = [&](int y, int rowHeight, auto colourOf) {
+        int start = 0;
+        for (int col = 1; col <= cols; ++col) {
+            if (col < cols && colourOf(col) == colourOf(start))
+                continue;
+            const int right = col < cols ? lefts[static_cast<std::size_t>(col)] - 1 : end - 1;
+            painter.fillRect(QRect(lefts[static_cast<std::size_t>(start)], y,
+                                   right - lefts[static_cast<std::size_t>(start)], rowHeight),
+                             ColorToRGB(colourOf(start)));
+            start = col;
+        }
+    };
     // Only the rows in view are looked at: the fixed ones, then those from the top row on.
     auto drawRow = [&](int row, int y) {
         if (y + pitch <= dirty.top() || y > dirty.bottom())
             return;
-        int x = 0;
-        for (int col = 0; col < ColCount() && x < width; ++col) {
-            const int cellWidth = ColWidth(col);
-            DrawCell(painter, col, row, QRect(x, y, cellWidth, rowHeight_));
-            x += cellWidth + 1;
+        if (cols > 0) {
+            fillRuns(y, rowHeight_, [&](int col) { return CellColour(col, row); });
+            fillRuns(y + rowHeight_, 1, [&](int col) {
+                return col < fixedCols_ || row < fixedRows_ ? clBlack : clGray;
+            });
         }
-        if (x < width)
-            painter.fillRect(QRect(x, y, width - x, pitch), background);
+        if (end < width)
+            painter.fillRect(QRect(end, y, width - end, pitch), background);
+        for (int col = 0; col < cols; ++col)
+            DrawCell(painter, col, row,
+                     QRect(lefts[static_cast<std::size_t>(col)], y, ColWidth(col), rowHeight_));
     };
     int y = 0;
     for (int row = 0; row < fixedRows_ && y < height; ++row, y += pitch)
         drawRow(row, y);
+    const int fixedEnd = y;
     for (int row = topRow_; row < RowCount() && y < height; ++row, y += pitch)
         drawRow(row, y);
+    for (int col = 0; col < cols; ++col) {
+        const int x = lefts[static_cast<std::size_t>(col)] + ColWidth(col);
+        if (fixedEnd > 0)
+            painter.fillRect(QRect(x, 0, 1, fixedEnd), ColorToRGB(clBlack));
+        if (y > fixedEnd)
+            painter.fillRect(QRect(x, fixedEnd, 1, y - fixedEnd),
+                             ColorToRGB(col < fixedCols_ ? clBlack : clGray));
+    }
     if (y < height)
         painter.fillRect(QRect(0, y, width, height - y), background);
 }
 
-void TStringGrid::DrawCell(QPainter& painter, int col, int row, const QRect& cell) const {
-    const bool fixed = col < fixedCols_ || row < fixedRows_;
-    const bool focused = col == col_ && row == row_ && hasFocus();
-    const bool selected = !fixed && col >= selection_.Left && col <= selection_.Right &&
-                          row >= selection_.Top && row <= selection_.Bottom;
+bool TStringGrid::Highlighted(int col, int row) const {
     // As in the classic grid, the focused current cell keeps the plain colour and shows a
     // focus rectangle; every other selected cell is highlighted.
-    const bool highlighted = selected && !focused;
+    const bool fixed = col < fixedCols_ || row < fixedRows_;
+    const bool selected = !fixed && col >= selection_.Left && col <= selection_.Right &&
+                          row >= selection_.Top && row <= selection_.Bottom;
+    const bool focused = col == col_ && row == row_ && hasFocus();
+    return selected && !focused;
+}
 
-    painter.fillRect(cell, ColorToRGB(fixed ? fixedColor_ : highlighted ? clHighlight : color_));
-    const QColor line = ColorToRGB(fixed ? clBlack : clGray);
-    painter.fillRect(QRect(cell.right() + 1, cell.top(), 1, cell.height() + 1), line);
-    painter.fillRect(QRect(cell.left(), cell.bottom() + 1, cell.width(), 1), line);
+TColor TStringGrid::CellColour(int col, int row) const {
+    if (col < fixedCols_ || row < fixedRows_)
+        return fixedColor_;
+    return Highlighted(col, row) ? clHighlight : color_;
+}
 
-    const std::string_view bytes = cells_->Get(col, row);
+void TStringGrid::DrawCell(QPainter& painter, int col, int row, const QRect& cell) {
+    const bool highlighted = Highlighted(col, row);
+    const bool focused = col == col_ && row == row_ && hasFocus();
+
+    const std::string_view bytes = cells_.Get(col, row);
     if (!bytes.empty() && cell.width() > kTextInset && cell.height() > kTextInset) {
         // A cell shows only what fits, so a huge text is decoded no further than that.
         const auto limit = static_cast<std::size_t>(cell.width()) * 4 + 16;
-        painter.setPen(ColorToRGB(highlighted ? clHighlightText : clWindowText));
-        painter.setClipRect(cell);
-        painter.drawText(cell.adjusted(kTextInset, kTextInset, 0, 0),
-                         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                         CodePageText::ToQString(bytes.substr(0, limit)));
-        painter.setClipping(false);
+        const QStaticText& text = Laid(painter, bytes.substr(0, limit));
+        const QColor ink = ColorToRGB(highlighted ? clHighlightText : clWindowText);
+        if (painter.pen().color() != ink || painter.pen().style() != Qt::SolidLine)
+            painter.setPen(ink);
+        // Clipped as a single line of drawText would be: to the text's area when it does
+        // not fit, else to the cell; with room to spare no ink can leave the cell.
+        const QRect area = cell.adjusted(kTextInset, kTextInset, 0, 0);
+        const qreal textWidth = text.size().width();
+        const bool fits = textWidth <= area.width() && lineHeight_ <= area.height();
+        const bool roomy =
+            textWidth + kInkOverhang <= area.width() && lineHeight_ + kInkOverhang <= area.height();
+        if (!roomy)
+            painter.setClipRect(fits ? cell : area);
+        painter.drawStaticText(area.topLeft(), text);
+        if (!roomy)
+            painter.setClipping(false);
     }
 
     if (focused) {
@@ -410,6 +455,26 @@ void TStringGrid::DrawCell(QPainter& painter, int col, int row, const QRect& cel
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
     }
+}
+
+const QStaticText& TStringGrid::Laid(const QPainter& painter, std::string_view bytes) {
+    const QByteArray key =
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (const auto found = laidTexts_.constFind(key); found != laidTexts_.cend())
+        return found.value();
+    QString decoded = CodePageText::ToQString(bytes);
+    // A single line of drawText shows CR, LF and tab as spaces.
+    for (QChar& unit : decoded)
+        if (unit == u'\r' || unit == u'\n' || unit == u'\t')
+            unit = u' ';
+    QStaticText text(decoded);
+    text.setTextFormat(Qt::PlainText);
+    QTextOption option;
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    text.setTextOption(option);
+    text.prepare(QTransform(), painter.font());
+    return laidTexts_.insert(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), text)
+        .value();
 }
 
 void TStringGrid::resizeEvent(QResizeEvent* event) {

@@ -1,21 +1,23 @@
 #pragma once
 
 #include "textfile/AnsiString.h"
+#include "vcl/CellStore.h"
 #include "vcl/Colors.h"
 
 #include <QAbstractScrollArea>
+#include <QByteArray>
+#include <QFont>
+#include <QHash>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 
-#include <memory>
 #include <string_view>
 #include <vector>
 
 class QPainter;
 
 namespace vcl {
-
-class TCellStore;
 
 // The rectangle of selected cells, inclusive on every side.
 struct TGridRect {
@@ -46,12 +48,20 @@ public:
     explicit TStringGrid(QWidget* parent = nullptr);
     ~TStringGrid() override;
 
-    int ColCount() const noexcept;
+    int ColCount() const noexcept { return cells_.ColCount(); }
     void SetColCount(int count);
     // Never below FixedRows + 1. Growing by one row is amortised constant time and redraws
     // nothing until the event loop runs.
-    int RowCount() const noexcept;
-    void SetRowCount(int count);
+    int RowCount() const noexcept { return cells_.RowCount(); }
+    void SetRowCount(int count) {
+        // A load grows the grid a row at a time: that only marks the view as behind.
+        if (count == RowCount() + 1) {
+            cells_.AddRow();
+            RowsAdded();
+            return;
+        }
+        ResizeRows(count);
+    }
     int FixedCols() const noexcept { return fixedCols_; }
     void SetFixedCols(int count);
     int FixedRows() const noexcept { return fixedRows_; }
@@ -71,10 +81,16 @@ public:
     void SetFixedColor(TColor color);
 
     // Cells outside the grid read as empty; writing one is ignored.
-    textfile::AnsiString Cell(int col, int row) const;
+    textfile::AnsiString Cell(int col, int row) const {
+        return textfile::AnsiString(cells_.Get(col, row));
+    }
     // Valid until the grid is next changed.
-    std::string_view CellView(int col, int row) const noexcept;
-    void SetCell(int col, int row, std::string_view text);
+    std::string_view CellView(int col, int row) const noexcept { return cells_.Get(col, row); }
+    void SetCell(int col, int row, std::string_view text) {
+        cells_.Set(col, row, text);
+        if (!repaintRequested_)
+            RequestRepaint();
+    }
 
     // The current cell and the selected rectangle (which holds the current cell).
     int Col() const noexcept { return col_; }
@@ -118,6 +134,13 @@ private:
     int MaxTopRow() const;
     int ColLeft(int col) const;
     int ColAtX(int x) const;
+    void ResizeRows(int count);
+    void RowsAdded() {
+        if (!rangeDirty_ || !rangeUpdatePosted_)
+            MarkRangeDirty();
+        if (!repaintRequested_)
+            RequestRepaint();
+    }
     void MoveCurrent(int col, int row, bool extend);
     void ScrollIntoView(int row);
     void ClampToCells();
@@ -125,9 +148,15 @@ private:
     void MarkRangeDirty();
     void UpdateScrollRange();
     void NotifyCurrentCell();
-    void DrawCell(QPainter& painter, int col, int row, const QRect& cell) const;
+    bool Highlighted(int col, int row) const;
+    // The colour a cell is filled with.
+    TColor CellColour(int col, int row) const;
+    // A cell's text and focus rectangle, over its fill.
+    void DrawCell(QPainter& painter, int col, int row, const QRect& cell);
+    // The text of a cell as laid out for drawing, kept from one paint to the next.
+    const QStaticText& Laid(const QPainter& painter, std::string_view bytes);
 
-    std::unique_ptr<TCellStore> cells_;
+    TCellStore cells_;
     std::vector<int> colWidths_;
     int fixedCols_ = 1;
     int fixedRows_ = 1;
@@ -146,6 +175,10 @@ private:
     bool rangeDirty_ = false;
     bool rangeUpdatePosted_ = false;
     bool syncingScrollBar_ = false;
+    // Keyed by the bytes shown, so a cell that changed finds its new text laid out anew.
+    QHash<QByteArray, QStaticText> laidTexts_;
+    QFont laidFont_;
+    qreal lineHeight_ = 0;
 };
 
 } // namespace vcl

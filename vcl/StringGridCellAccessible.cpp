@@ -40,7 +40,7 @@ QString TStringGridCellAccessible::text(QAccessible::Text type) const {
     case QAccessible::Name:
         return CodePageText::ToQString(grid_->CellView(col_, row_));
     case QAccessible::Description:
-        return QStringLiteral("Row %1").arg(row_);
+        return QString::fromUtf8("Строка %1").arg(row_);
     default:
         return {};
     }

@@ -42,6 +42,8 @@ private slots:
     void overwritingCompactsTheArena();
     void droppedRowsComeBackEmpty();
     void droppingEverythingFreesTheArena();
+    void droppingRowsKeepsTheRestExact_data();
+    void droppingRowsKeepsTheRestExact();
     void columnsAreReLaid();
 };
 
@@ -49,11 +51,19 @@ void TestCellStore::sizesRoundTrip_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("1 byte") << QByteArray("x");
+    // A handle is packed from its first, middle and last byte, or from two 4-byte halves.
+    QTest::newRow("2 bytes") << QByteArray("xy");
+    QTest::newRow("3 bytes") << QByteArray("xyz");
+    QTest::newRow("4 bytes") << QByteArray("wxyz");
+    QTest::newRow("6 bytes") << QByteArray("500000");
     QTest::newRow("7 bytes, the most a handle holds") << QByteArray("1000000");
     QTest::newRow("8 bytes, the least in the arena") << QByteArray("10000000");
     QTest::newRow("NUL bytes inside and at the end") << QByteArray("a\0b\0\0", 5);
     QTest::newRow("8 NUL bytes") << QByteArray(8, '\0');
     QTest::newRow("end-of-file byte and 0x98") << QByteArray("\x1A\x98\x1A\x98\x1A\x98\xFF\x01");
+    // Short texts are copied in overlapping pieces of 8 and 16 bytes.
+    for (const int size : {15, 16, 17, 31, 32, 33, 64, 65})
+        QTest::addRow("%d bytes", size) << Bytes(Text(100 + size, static_cast<std::size_t>(size)));
     QTest::newRow("255 bytes") << Bytes(Text(1, 255));
     QTest::newRow("65535 bytes, the longest in the arena") << Bytes(Text(2, 0xFFFF));
     QTest::newRow("65536 bytes, on its own") << Bytes(Text(3, 0x10000));
@@ -202,6 +212,51 @@ void TestCellStore::droppingEverythingFreesTheArena() {
     store.SetRowCount(3);
     store.Set(1, 2, "fresh text after a cut");
     QCOMPARE(store.Get(1, 2), std::string_view("fresh text after a cut"));
+}
+
+void TestCellStore::droppingRowsKeepsTheRestExact_data() {
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<bool>("withLongTexts");
+    // Fewer rows kept than dropped, and the other way round, with and without texts of their
+    // own: the store takes stock of what stays in different ways.
+    QTest::newRow("few kept") << 10 << false;
+    QTest::newRow("few kept, long texts") << 10 << true;
+    QTest::newRow("most kept") << 70000 << false;
+    QTest::newRow("most kept, long texts") << 70000 << true;
+}
+
+void TestCellStore::droppingRowsKeepsTheRestExact() {
+    QFETCH(int, kept);
+    QFETCH(bool, withLongTexts);
+    constexpr int kRows = 100000;
+    TCellStore store(3, kRows);
+    auto text = [](int row, int col) {
+        return Text(row * 3 + col, static_cast<std::size_t>(8 + (row + col) % 40));
+    };
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < 3; ++col)
+            store.Set(col, row, text(row, col));
+    const std::string longText = Text(-1, 0x10000);
+    if (withLongTexts) {
+        store.Set(1, kept / 2, longText);
+        store.Set(1, kept + 3, longText);
+    }
+    store.SetRowCount(kept);
+    std::size_t live = 0;
+    for (int row = 0; row < kept; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const std::string expected =
+                withLongTexts && row == kept / 2 && col == 1 ? longText : text(row, col);
+            QCOMPARE(store.Get(col, row), std::string_view(expected));
+            live += expected.size();
+        }
+    QCOMPARE(store.LiveBytes(), live);
+    // What was dropped is gone for good, also after the rows come back.
+    store.SetRowCount(kRows);
+    for (int row = kept; row < kRows; row += 997)
+        QVERIFY(store.Get(1, row).empty());
+    QVERIFY(store.Get(1, kept + 3).empty());
+    QCOMPARE(store.LiveBytes(), live);
 }
 
 void TestCellStore::columnsAreReLaid() {

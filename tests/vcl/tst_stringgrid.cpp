@@ -122,6 +122,9 @@ private slots:
     void paintsColoursAndLines();
     void textStartsTwoPixelsIn();
     void longTextIsClippedToItsCell();
+    void changedTextIsDrawnAnew();
+    void scrollBarLooksAsQtDrawsIt_data();
+    void scrollBarLooksAsQtDrawsIt();
     void focusedCurrentCellHasAFocusRectangle();
     void changesRepaintOnceTheEventLoopRuns();
 
@@ -566,6 +569,57 @@ void TestStringGrid::longTextIsClippedToItsCell() {
         QCOMPARE(image.pixelColor(kLefts[2] - 1, y), Rgb(vcl::clGray));
 }
 
+void TestStringGrid::changedTextIsDrawnAnew() {
+    grid_->SetRowCount(5);
+    grid_->SetCell(2, 2, "W");
+    QVERIFY(Show());
+    const QRect cell = grid_->CellRect(2, 2);
+    const int narrow = DarkBounds(Grab(), cell).width();
+    grid_->SetCell(2, 2, "WWWWWWWW");
+    const int wide = DarkBounds(Grab(), cell).width();
+    QVERIFY2(wide > 3 * narrow, qPrintable(QString("%1 then %2").arg(narrow).arg(wide)));
+    // Rows dropped and grown again come back empty on screen too.
+    grid_->SetRowCount(2);
+    grid_->SetRowCount(5);
+    QVERIFY(!DarkBounds(Grab(), cell).isValid());
+    // A larger font lays the same text out anew.
+    grid_->SetCell(2, 2, "WWW");
+    const int small = DarkBounds(Grab(), cell).width();
+    QFont font = grid_->font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    grid_->setFont(font);
+    const int large = DarkBounds(Grab(), cell).width();
+    QVERIFY2(large > small, qPrintable(QString("%1 then %2").arg(small).arg(large)));
+}
+
+void TestStringGrid::scrollBarLooksAsQtDrawsIt_data() {
+    QTest::addColumn<int>("topRow");
+    QTest::newRow("at the top") << 1;
+    QTest::newRow("in the middle") << 500;
+    QTest::newRow("at the bottom") << 1000;
+}
+
+void TestStringGrid::scrollBarLooksAsQtDrawsIt() {
+    QFETCH(int, topRow);
+    grid_->SetRowCount(1000);
+    QVERIFY(ShowUnfocused());
+    QScrollBar* bar = grid_->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    // A plain scroll bar in the same window, in the same state, for comparison.
+    QScrollBar plain(Qt::Vertical, window_.get());
+    plain.setGeometry(QRect(bar->mapTo(window_.get(), QPoint(0, 0)), bar->size()));
+    plain.show();
+    // The same state drawn twice, and after a move, and back: the kept picture must never
+    // lag behind.
+    for (const int top : {topRow, topRow, topRow == 1 ? 500 : 1, topRow}) {
+        grid_->SetTopRow(top);
+        plain.setRange(bar->minimum(), bar->maximum());
+        plain.setPageStep(bar->pageStep());
+        plain.setValue(bar->value());
+        QCOMPARE(bar->grab().toImage(), plain.grab().toImage());
+    }
+}
+
 void TestStringGrid::focusedCurrentCellHasAFocusRectangle() {
     grid_->SetRowCount(5);
     QVERIFY(Focus());
@@ -860,7 +914,7 @@ void TestStringGrid::accessibleTableReadsCellsWithRowNumbers() {
     QVERIFY(cell);
     QCOMPARE(cell->role(), QAccessible::Cell);
     QCOMPARE(cell->text(QAccessible::Name), QString("CD №5"));
-    QCOMPARE(cell->text(QAccessible::Description), QString("Row 5"));
+    QCOMPARE(cell->text(QAccessible::Description), QString::fromUtf8("Строка 5"));
     QAccessibleTableCellInterface* place = cell->tableCellInterface();
     QVERIFY(place);
     QCOMPARE(place->rowIndex(), 5);
@@ -910,7 +964,7 @@ void TestStringGrid::accessibleCellTextIsDecoded() {
         QAccessible::queryAccessibleInterface(grid_)->tableInterface()->cellAt(3, 1);
     QVERIFY(cell);
     QCOMPARE(cell->text(QAccessible::Name), text);
-    QCOMPARE(cell->text(QAccessible::Description), QString("Row 3"));
+    QCOMPARE(cell->text(QAccessible::Description), QString::fromUtf8("Строка 3"));
 }
 
 void TestStringGrid::accessibleSelectionFollowsTheGrid() {

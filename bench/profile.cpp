@@ -1,0 +1,125 @@
+// Runs one piece of the benchmark's work many times and nothing else, so that a profiler
+// (perf, callgrind) sees mostly that piece: kartoteka_profile load|paint|add|delete [runs
+// [folder]]. The catalogue of a million entries is made in the folder, or in a temporary one,
+// unless the folder already holds one, so that a profile need not include making it.
+
+#include "CatalogueGenerator.h"
+
+#include "RecordGrid.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include "vcl/Application.h"
+#include "vcl/LabeledEdit.h"
+#include "vcl/StringGrid.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void WriteFile(const QString& path, const std::string& bytes) {
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        std::exit(1);
+    std::fclose(file);
+}
+
+void Load() {
+    auto grid = std::make_unique<vcl::TStringGrid>();
+    grid->SetColCount(4);
+    grid->SetRowCount(2);
+    RefillGrid(*grid, false);
+    NumberRows(*grid);
+}
+
+void Paint(int runs) {
+    vcl::Application->CreateForm(Form1);
+    Form1->StringGrid1->SetTopRow(Form1->StringGrid1->RowCount() / 2);
+    Form1->Show();
+    QImage image(Form1->size(), QImage::Format_RGB32);
+    const auto start = Clock::now();
+    for (int i = 0; i < runs; ++i) {
+        QPainter painter(&image);
+        Form1->render(&painter);
+    }
+    std::printf("paint %.3f ms\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs);
+}
+
+void Add(int runs) {
+    vcl::Application->CreateForm(Form2);
+    for (int i = 0; i < runs; ++i) {
+        Form2->LabeledEdit1->SetText("\xCD\xEE\xE2\xE0\xFF");
+        Form2->LabeledEdit2->SetText("DVD");
+        Form2->LabeledEdit3->SetText("22.12.2026");
+        Form2->BitBtn1Click();
+    }
+}
+
+void Delete(int runs, const QString& path, const std::string& master) {
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form3);
+    for (int i = 0; i < runs; ++i) {
+        WriteFile(path, master);
+        Form3->LabeledEdit1->SetText("500000");
+        Form3->BitBtn1Click();
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    vcl::TApplication application(argc, argv);
+    vcl::Application->Initialize();
+    const char* mode = argc > 1 ? argv[1] : "load";
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 20;
+
+    QTemporaryDir temporary;
+    const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : temporary.path();
+    const QString path = folder + "/data.txt";
+    const QString masterPath = folder + "/master.txt";
+    std::string master;
+    if (QFile masterFile(masterPath); masterFile.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = masterFile.readAll();
+        master.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    } else {
+        master = CatalogueGenerator(20261222).Catalogue(1000000);
+        WriteFile(masterPath, master);
+    }
+    WriteFile(path, master);
+    QDir::setCurrent(folder);
+
+    const auto start = Clock::now();
+    if (std::strcmp(mode, "load") == 0) {
+        for (int i = 0; i < runs; ++i)
+            Load();
+    } else if (std::strcmp(mode, "paint") == 0) {
+        Paint(runs);
+    } else if (std::strcmp(mode, "add") == 0) {
+        Add(runs);
+    } else if (std::strcmp(mode, "delete") == 0) {
+        Delete(runs, path, master);
+    } else {
+        std::fprintf(stderr, "usage: kartoteka_profile load|paint|add|delete [runs]\n");
+        return 2;
+    }
+    std::printf("%s: %.3f ms a run\n", mode,
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs);
+    vcl::Application->DestroyForms();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+
+namespace vcl {
+
+// A zeroed block of memory for the grid's bulk storage. Large blocks come straight from the
+// system in huge pages where it offers them: a fresh small page costs a fault on its first
+// write, and a store of a million rows writes tens of thousands of them.
+class PageMemory {
+public:
+    PageMemory() noexcept = default;
+    explicit PageMemory(std::size_t size);
+    ~PageMemory();
+    PageMemory(PageMemory&& other) noexcept;
+    PageMemory& operator=(PageMemory&& other) noexcept;
+    PageMemory(const PageMemory&) = delete;
+    PageMemory& operator=(const PageMemory&) = delete;
+
+    [[nodiscard]] char* Data() const noexcept { return data_; }
+    [[nodiscard]] std::size_t Size() const noexcept { return size_; }
+
+private:
+    void Release() noexcept;
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    // Whether data_ is a mapping of its own rather than a heap block.
+    bool mapped_ = false;
+};
+
+} // namespace vcl
