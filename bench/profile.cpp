@@ -37,12 +37,27 @@ void WriteFile(const QString& path, const std::string& bytes) {
     std::fclose(file);
 }
 
+// Time spent in each step of the loads so far: refill, numbering, and dropping the grid.
+double loadSteps[3] = {};
+
+double Since(Clock::time_point& mark) {
+    const auto now = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+    mark = now;
+    return ms;
+}
+
 void Load() {
     auto grid = std::make_unique<vcl::TStringGrid>();
     grid->SetColCount(4);
     grid->SetRowCount(2);
+    auto mark = Clock::now();
     RefillGrid(*grid, false);
+    loadSteps[0] += Since(mark);
     NumberRows(*grid);
+    loadSteps[1] += Since(mark);
+    grid.reset();
+    loadSteps[2] += Since(mark);
 }
 
 void Paint(int runs) {
@@ -108,6 +123,8 @@ int main(int argc, char* argv[]) {
     if (std::strcmp(mode, "load") == 0) {
         for (int i = 0; i < runs; ++i)
             Load();
+        std::printf("refill %.3f ms, numbering %.3f ms, dropping %.3f ms a run\n",
+                    loadSteps[0] / runs, loadSteps[1] / runs, loadSteps[2] / runs);
     } else if (std::strcmp(mode, "paint") == 0) {
         Paint(runs);
     } else if (std::strcmp(mode, "add") == 0) {

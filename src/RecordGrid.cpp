@@ -2,9 +2,8 @@
 
 #include "RecordFile.h"
 
+#include "vcl/IntToStr.h"
 #include "vcl/StringGrid.h"
-
-#include <string>
 
 void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
     if (cutBack) {
@@ -36,5 +35,5 @@ void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
 
 void NumberRows(vcl::TStringGrid& grid) {
     for (int row = 1; row < grid.RowCount(); ++row)
-        grid.SetCell(0, row, std::to_string(row));
+        grid.SetCell(0, row, vcl::IntToStr(row));
 }

@@ -18,30 +18,78 @@ namespace textfile {
 
 namespace {
 
-// Small enough that a chunk is still in the cache when its lines are copied out of it.
+// Small enough that a chunk is still in the cache when its lines are copied out of it, and
+// that every offset in it fits in 32 bits.
 constexpr std::size_t kMaxChunk = std::size_t{64} << 10;
 constexpr std::size_t kMinChunk = std::size_t{4} << 10;
-// The search reads whole blocks of this many bytes, so it may read this far past its stop.
-constexpr std::size_t kBlock = 16;
-constexpr char kCtrlZ = 26;
+// The index reads whole blocks of this many bytes, so it may read this far past the chunk.
+constexpr std::size_t kBlock = 64;
+// The index writes this many line ends past the last one it found.
+constexpr std::size_t kSpareEnds = 8;
 
-// The first CR or LF from at on. There is always one: the LF placed after the chunk.
-const char* FindCrOrLf(const char* at) noexcept {
+// One bit for every byte of the block at at that equals c, lowest bit first.
+std::uint64_t Matches(const char* at, char c) noexcept {
 #if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (;; at += kBlock) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const auto found = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
-        if (found != 0)
-            return at + std::countr_zero(found);
+    const __m128i wanted = _mm_set1_epi8(c);
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+        bits |= std::uint64_t{static_cast<std::uint32_t>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))}
+                << (16 * part);
     }
+    return bits;
 #else
-    while (*at != '\r' && *at != '\n')
-        ++at;
-    return at;
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < kBlock; ++i)
+        bits |= std::uint64_t{at[i] == c} << i;
+    return bits;
 #endif
+}
+
+// Processors with AVX2 also count bits and find the lowest one in one instruction each.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+#define TEXTFILE_BIT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TEXTFILE_BIT_CLONES
+#endif
+
+// Writes the offsets of the LFs among the first size bytes of chunk to ends (and up to
+// kSpareEnds more past them), those of the CRs that stand before no LF to loneCrs, and
+// returns how many LFs there are.
+TEXTFILE_BIT_CLONES std::size_t IndexLines(const char* chunk, std::size_t size, std::uint32_t* ends,
+                                           std::vector<std::uint32_t>& loneCrs) {
+    std::size_t count = 0;
+    // A CR at the end of the block before, which is lone unless this block starts with LF.
+    std::uint64_t crBefore = 0;
+    for (std::size_t base = 0; base < size; base += kBlock) {
+        std::uint64_t lfs = Matches(chunk + base, '\n');
+        std::uint64_t crs = Matches(chunk + base, '\r');
+        if (size - base < kBlock) {
+            const std::uint64_t inChunk = (std::uint64_t{1} << (size - base)) - 1;
+            lfs &= inChunk;
+            crs &= inChunk;
+        }
+        const auto offset = static_cast<std::uint32_t>(base);
+        if (crBefore != 0 && (lfs & 1) == 0)
+            loneCrs.push_back(offset - 1);
+        std::uint64_t lone = crs & ~(lfs >> 1);
+        crBefore = lone >> 63;
+        lone &= ~(std::uint64_t{1} << 63);
+        for (; lone != 0; lone &= lone - 1)
+            loneCrs.push_back(offset + static_cast<std::uint32_t>(std::countr_zero(lone)));
+        // A block seldom holds more than eight lines: those are written without a branch.
+        const auto found = static_cast<std::size_t>(std::popcount(lfs));
+        std::uint32_t* out = ends + count;
+        for (std::size_t i = 0; i < kSpareEnds; ++i) {
+            out[i] = offset + static_cast<std::uint32_t>(std::countr_zero(lfs));
+            lfs &= lfs - 1;
+        }
+        for (out += kSpareEnds; lfs != 0; lfs &= lfs - 1)
+            *out++ = offset + static_cast<std::uint32_t>(std::countr_zero(lfs));
+        count += found;
+    }
+    return count;
 }
 
 // Appends the bytes but every CR among them.
@@ -61,9 +109,12 @@ LineReader::LineReader(LockedFile file)
     : file_(std::move(file)),
       // A small file is read whole by the first read; the +1 lets that read see the end.
       capacity_(std::clamp(static_cast<std::size_t>(file_.Size()) + 1, kMinChunk, kMaxChunk)),
-      // Zeroed, so that what the search reads past the chunk is never uninitialised.
-      buffer_(std::make_unique<char[]>(capacity_ + kBlock)) {
+      // Zeroed, so that what the index reads past the chunk is never uninitialised.
+      buffer_(std::make_unique<char[]>(capacity_ + kBlock)),
+      lineEnds_(std::make_unique_for_overwrite<std::uint32_t[]>(capacity_ + kSpareEnds)) {
     buffer_[0] = '\n';
+    cursor_.chunk_ = buffer_.get();
+    cursor_.ends_ = lineEnds_.get();
 }
 
 int LineReader::Open(const std::string& name, std::unique_ptr<LineReader>& reader) noexcept {
@@ -83,41 +134,48 @@ int LineReader::Open(const std::string& name, std::unique_ptr<LineReader>& reade
 bool LineReader::Fill() {
     if (fileEnded_)
         return false;
-    position_ = 0;
     end_ = io::Read(file_.Fd(), buffer_.get(), capacity_);
     buffer_[end_] = '\n';
     fileEnded_ = end_ == 0;
+    loneCrs_.clear();
+    nextLoneCr_ = 0;
+    endCount_ = IndexLines(buffer_.get(), end_, lineEnds_.get(), loneCrs_);
+    cursor_.position_ = 0;
+    cursor_.dataEnd_ = end_;
+    cursor_.next_ = 0;
+    CountOrdinaryLines();
     return !fileEnded_;
+}
+
+void LineReader::CountOrdinaryLines() {
+    while (nextLoneCr_ < loneCrs_.size() && loneCrs_[nextLoneCr_] < cursor_.position_)
+        ++nextLoneCr_;
+    const std::uint32_t* const ends = lineEnds_.get();
+    cursor_.ordinaryLines_ =
+        nextLoneCr_ == loneCrs_.size()
+            ? endCount_
+            : static_cast<std::size_t>(
+                  std::lower_bound(ends + cursor_.next_, ends + endCount_, loneCrs_[nextLoneCr_]) -
+                  ends);
 }
 
 bool LineReader::Eof() {
     if (dataEnded_)
         return true;
-    if (position_ == end_ && !Fill())
+    if (cursor_.position_ == end_ && !Fill())
         return true;
-    dataEnded_ = buffer_[position_] == kCtrlZ;
+    dataEnded_ = buffer_[cursor_.position_] == LineCursor::kCtrlZ;
+    if (dataEnded_) {
+        // From here on every line is the reader's, and empty.
+        cursor_.ordinaryLines_ = cursor_.next_;
+        cursor_.dataEnd_ = cursor_.position_;
+    }
     return dataEnded_;
 }
 
 void LineReader::ReadLn(AnsiString& text) {
-    // The usual line: inside the chunk, ended by LF or CR LF, with no other CR.
-    const char* const start = buffer_.get() + position_;
-    const char* const end = buffer_.get() + end_;
-    const char* const stop = FindCrOrLf(start);
-    if (stop < end && !dataEnded_) {
-        const auto length = static_cast<std::size_t>(stop - start);
-        if (*stop == '\n') {
-            text.assign(start, length);
-            position_ += length + 1;
-            return;
-        }
-        if (stop + 1 < end && stop[1] == '\n') {
-            text.assign(start, length);
-            position_ += length + 2;
-            return;
-        }
-    }
-    ReadRest(text);
+    if (!cursor_.Next(text))
+        ReadRest(text);
 }
 
 void LineReader::ReadRest(AnsiString& text) {
@@ -126,17 +184,22 @@ void LineReader::ReadRest(AnsiString& text) {
         return;
     // The line ends at the next LF, in this chunk or a later one, or at the end of the file.
     // Every CR in it is dropped, a CR LF split between chunks as well.
-    while (position_ < end_ || Fill()) {
-        const char* const start = buffer_.get() + position_;
-        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - position_));
+    std::size_t& position = cursor_.position_;
+    while (position < end_ || Fill()) {
+        const char* const start = buffer_.get() + position;
+        const auto* lf = static_cast<const char*>(std::memchr(start, '\n', end_ - position));
         const char* const stop = lf != nullptr ? lf : buffer_.get() + end_;
         AppendWithoutCr(text, start, stop);
-        position_ = static_cast<std::size_t>(stop - buffer_.get());
+        position = static_cast<std::size_t>(stop - buffer_.get());
         if (lf != nullptr) {
-            ++position_;
-            return;
+            ++position;
+            break;
         }
     }
+    // Back in step with the index of the chunk the line ended in.
+    while (cursor_.next_ < endCount_ && lineEnds_[cursor_.next_] < position)
+        ++cursor_.next_;
+    CountOrdinaryLines();
 }
 
 } // namespace textfile

@@ -19,21 +19,23 @@ TextFile::TextFile(std::string name) : name_(std::move(name)) {}
 TextFile::~TextFile() = default;
 
 int TextFile::Reset() noexcept {
-    opening_.reset();
+    Discard();
     std::unique_ptr<LineReader> reader;
     const int error = LineReader::Open(name_, reader);
+    if (reader)
+        lines_ = &reader->Cursor();
     opening_ = std::move(reader);
     return error;
 }
 
 void TextFile::Rewrite() {
     // The earlier opening goes first: a reader's shared lock would keep our own writer out.
-    opening_.reset();
+    Discard();
     opening_ = std::make_unique<ReplacingWriter>(name_);
 }
 
 void TextFile::Append(int linesPerEntry) {
-    opening_.reset();
+    Discard();
     std::string base;
     FileDescriptor folder = io::OpenFolderOf(name_, base);
     LockedFile file;
@@ -50,20 +52,20 @@ void TextFile::Append(int linesPerEntry) {
 }
 
 // A failure ends the opening at once: it is discarded, and the file stays as it was.
-bool TextFile::Eof() {
+bool TextFile::OpeningEof() {
     try {
         return Current().Eof();
     } catch (...) {
-        opening_.reset();
+        Discard();
         throw;
     }
 }
 
-void TextFile::ReadLn(AnsiString& text) {
+void TextFile::OpeningReadLn(AnsiString& text) {
     try {
         Current().ReadLn(text);
     } catch (...) {
-        opening_.reset();
+        Discard();
         throw;
     }
 }
@@ -72,13 +74,14 @@ void TextFile::WriteLn(std::string_view text) {
     try {
         Current().WriteLn(text);
     } catch (...) {
-        opening_.reset();
+        Discard();
         throw;
     }
 }
 
 void TextFile::Close() {
     // Closed all the same when the commit fails.
+    lines_ = nullptr;
     const std::unique_ptr<Opening> opening = std::move(opening_);
     if (!opening)
         throw EInOutError(ErrorNumber::FileNotOpen);
@@ -87,6 +90,11 @@ void TextFile::Close() {
 
 bool TextFile::IsOpen() const noexcept {
     return opening_ != nullptr;
+}
+
+void TextFile::Discard() noexcept {
+    lines_ = nullptr;
+    opening_.reset();
 }
 
 Opening& TextFile::Current() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "textfile/AnsiString.h"
+#include "textfile/LineCursor.h"
 
 #include <memory>
 #include <string>
@@ -41,11 +42,19 @@ public:
 
     // True when no data is left: at the end of the file, or at a Ctrl-Z (byte 26), from which
     // on the file reads as ended for good.
-    [[nodiscard]] bool Eof();
+    [[nodiscard]] bool Eof() {
+        if (lines_ != nullptr && lines_->DataAhead())
+            return false;
+        return OpeningEof();
+    }
 
     // Reads the next line into text, without its line end; a CR that does not end a line is
     // dropped. Past the end, the text is empty.
-    void ReadLn(AnsiString& text);
+    void ReadLn(AnsiString& text) {
+        if (lines_ != nullptr && lines_->Next(text))
+            return;
+        OpeningReadLn(text);
+    }
 
     void WriteLn(std::string_view text);
 
@@ -57,9 +66,16 @@ public:
 
 private:
     Opening& Current();
+    bool OpeningEof();
+    void OpeningReadLn(AnsiString& text);
+    // Ends the opening, if any, without committing it.
+    void Discard() noexcept;
 
     std::string name_;
     std::unique_ptr<Opening> opening_;
+    // The reader's cursor while the file is open for reading, so that an ordinary line is read
+    // without a call.
+    LineCursor* lines_ = nullptr;
 };
 
 } // namespace textfile
