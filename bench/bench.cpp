@@ -56,6 +56,33 @@ double Median(int runs, const std::function<void()>& work,
     return times[times.size() / 2];
 }
 
+// Two pieces of work measured in turns, so that a busy spell of the machine falls on both
+// alike: the median time of each, and the median of the rounds' ratios of second to first.
+struct Pair {
+    double first;
+    double second;
+    double ratio;
+};
+
+Pair MedianPair(int runs, const std::function<void()>& first, const std::function<void()>& second,
+                const std::function<void()>& prepareSecond = {}) {
+    std::vector<double> firsts;
+    std::vector<double> seconds;
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        firsts.push_back(Seconds(first));
+        if (prepareSecond)
+            prepareSecond();
+        seconds.push_back(Seconds(second));
+        ratios.push_back(seconds.back() / firsts.back());
+    }
+    auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {median(firsts), median(seconds), median(ratios)};
+}
+
 void WriteFile(const QString& path, const std::string& bytes) {
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
@@ -234,24 +261,25 @@ int main(int argc, char* argv[]) {
             continue;
         const QByteArray path = QFile::encodeName(catalogue.path());
         QDir::setCurrent(catalogue.dir);
-        const int runs = catalogue.entries >= 1000000 ? 5 : 9;
+        const int runs = catalogue.entries >= 1000000 ? 7 : 11;
         std::size_t lines = 0;
-        const double scan = Median(runs, [&] { lines = ScanLines(path.constData()); });
-        CheckLines(lines, catalogue.entries);
         const double read = Median(runs, [&] { ReadOnly(path.constData()); });
         std::unique_ptr<vcl::TStringGrid> grid;
-        const double load = Median(
-            runs, [&] { Load(*grid); },
+        const Pair scanAndLoad = MedianPair(
+            runs, [&] { lines = ScanLines(path.constData()); }, [&] { Load(*grid); },
             [&] {
                 grid = std::make_unique<vcl::TStringGrid>();
                 grid->SetColCount(4);
                 grid->SetRowCount(2);
             });
+        CheckLines(lines, catalogue.entries);
         grid.reset();
+        const double scan = scanAndLoad.first;
+        const double load = scanAndLoad.second;
         Row("read", catalogue.entries, read);
         Row("scan", catalogue.entries, scan);
         Row("load", catalogue.entries, load);
-        ratios.emplace_back("load/scan@" + std::to_string(catalogue.entries), load / scan);
+        ratios.emplace_back("load/scan@" + std::to_string(catalogue.entries), scanAndLoad.ratio);
         ratios.emplace_back("load/read@" + std::to_string(catalogue.entries), load / read);
         const double perEntry = load / static_cast<double>(catalogue.entries);
         if (catalogue.entries == 10000)

@@ -83,8 +83,10 @@ private:
     static constexpr int kBlockShift = 16;
     static constexpr int kBlockRows = 1 << kBlockShift;
 
+    // A negative index turns into a huge unsigned one, so one comparison each suffices.
     bool Holds(int col, int row) const noexcept {
-        return col >= 0 && col < cols_ && row >= 0 && row < rows_;
+        return static_cast<unsigned>(col) < static_cast<unsigned>(cols_) &&
+               static_cast<unsigned>(row) < static_cast<unsigned>(rows_);
     }
     // The handles of a column within a block.
     Handle* Column(std::size_t block, int col) noexcept {
@@ -134,13 +136,15 @@ private:
     // Puts a text of more than 7 bytes that fits in the current chunk at the chunk's end.
     Handle Append(std::string_view text) noexcept {
         const std::size_t size = text.size();
-        CopyText(tail_, text.data(), size);
-        const Handle handle = kPooledTag | (Handle{size} << 8) | (tailOffset_ << 24);
-        tail_ += size;
+        char* const to = tail_;
+        const Handle offset = tailOffset_;
+        // Moved on before the copy, whose stores the compiler cannot tell apart from ours.
+        tail_ = to + size;
         room_ -= size;
-        tailOffset_ += size;
+        tailOffset_ = offset + size;
         live_ += size;
-        return handle;
+        CopyText(to, text.data(), size);
+        return kPooledTag | (Handle{size} << 8) | (offset << 24);
     }
     // Most texts are short, and a call to copy a few bytes costs more than the copy.
     static void CopyText(char* to, const char* from, std::size_t size) noexcept {
