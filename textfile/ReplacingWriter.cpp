@@ -31,7 +31,7 @@ ReplacingWriter::ReplacingWriter(const std::string& name) : folder_(io::OpenFold
 }
 
 ReplacingWriter::ReplacingWriter(FileDescriptor folder, std::string base, LockedFile old,
-                                 off_t insertAt)
+                                 FileOffset insertAt)
     : base_(std::move(base)), folder_(std::move(folder)), old_(std::move(old)), insertAt_(insertAt),
       temporary_(TemporaryFile::Create(folder_.Get(), base_, old_.Permissions())) {
     io::CopyRange(old_.Fd(), 0, insertAt, temporary_.Fd());
