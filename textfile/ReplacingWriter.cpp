@@ -63,6 +63,12 @@ void ReplacingWriter::Commit() {
     Flush();
     if (insertAt_)
         io::CopyRange(old_.Fd(), *insertAt_, old_.Size(), temporary_.Fd());
+#if defined(_WIN32)
+    // Windows renames over no file that is still open, not even over one opened to be
+    // deleted, so the old file is let go first. Whoever opens it in between makes the rename
+    // fail, and the old content stays.
+    old_ = LockedFile();
+#endif
     temporary_.Replace(base_);
 }
 

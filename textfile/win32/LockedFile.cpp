@@ -23,19 +23,16 @@ DWORD AccessOf(int flags) noexcept {
     }
 }
 
-// Every opening lets others read only, so a reader keeps writers out and a writer keeps
-// everyone else who opens the way we do out: the system refuses them with its sharing
-// violation. A writer also lets the file be renamed over, so that its own rewrite can
-// replace the file it holds without letting go of it first.
-DWORD ShareOf(LockedFile::Lock lock) noexcept {
-    return lock == LockedFile::Lock::Shared ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_DELETE;
-}
+// Every opening lets others read only, so a reader keeps writers out and a writer keeps out
+// everyone who opens the way we do: the system refuses them with its sharing violation.
+constexpr DWORD kShare = FILE_SHARE_READ;
 
 } // namespace
 
 // The share mode is checked as the file opens, so unlike a lock taken afterwards there is no
 // moment in which a rename could put another file under the name.
-int LockedFile::Open(NativeHandle folderFd, const std::string& path, int flags, Lock lock,
+// Shared and exclusive follow from the access asked for: readers share with readers only.
+int LockedFile::Open(NativeHandle folderFd, const std::string& path, int flags, Lock,
                      LockedFile& opened) noexcept {
     std::wstring name;
     try {
@@ -45,7 +42,7 @@ int LockedFile::Open(NativeHandle folderFd, const std::string& path, int flags, 
     } catch (const std::bad_alloc&) {
         return ErrorNumber::NotEnoughMemory;
     }
-    const HANDLE handle = ::CreateFileW(name.c_str(), AccessOf(flags), ShareOf(lock), nullptr,
+    const HANDLE handle = ::CreateFileW(name.c_str(), AccessOf(flags), kShare, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return FromSystemError(::GetLastError());
