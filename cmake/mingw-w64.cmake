@@ -15,3 +15,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The compiler's own run-time libraries go into the .exe, so it runs without their DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# ctest runs the test programs under wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -1,5 +1,6 @@
 #include "OutsideOpening.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -17,8 +18,8 @@ OutsideOpening::OutsideOpening(const std::string& path, Kind kind) {
     const DWORD access = kind == Kind::Writer ? GENERIC_WRITE : GENERIC_READ;
     const DWORD share =
         kind == Kind::Watcher ? FILE_SHARE_READ | FILE_SHARE_WRITE : FILE_SHARE_READ;
-    const HANDLE handle = ::CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(std::filesystem::path(path).c_str(), access, share, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot open " + path + ": error " +
                                  std::to_string(::GetLastError()));

@@ -73,8 +73,12 @@ const WriteCase kWriteCases[] = {
 class FailingCommit : public ::testing::TestWithParam<WriteCase> {
 protected:
 #if defined(_WIN32)
-    // The system's own number for a rename over a file held without FILE_SHARE_DELETE.
-    static constexpr int kError = textfile::ErrorNumber::AccessDenied;
+    // The system's own number for a rename over a file held without FILE_SHARE_DELETE: the
+    // sharing violation, or access denied, which is what wine says.
+    static bool IsTheFailure(int error) {
+        return error == textfile::ErrorNumber::SharingViolation ||
+               error == textfile::ErrorNumber::AccessDenied;
+    }
 
     bool Obstruct(const WriteCase& c) {
         if (!c.replaces)
@@ -88,7 +92,9 @@ protected:
 
     std::unique_ptr<OutsideOpening> watcher_;
 #else
-    static constexpr int kError = textfile::ErrorNumber::DiskFull;
+    static bool IsTheFailure(int error) {
+        return error == textfile::ErrorNumber::DiskFull;
+    }
 
     void SetUp() override {
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -129,7 +135,7 @@ TEST_P(FailingCommit, LeavesTheFileAsItWas) {
     });
     Lift();
 
-    EXPECT_EQ(error, kError);
+    EXPECT_TRUE(IsTheFailure(error)) << "error " << error;
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(ReadBytes(kDataFile) == c.before);
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
