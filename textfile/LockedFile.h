@@ -7,7 +7,8 @@
 namespace textfile {
 
 // A regular file opened and holding the sharing lock: shared for readers, exclusive for a
-// writer. The lock goes with the descriptor.
+// writer. The lock goes with the descriptor. On Linux it is a flock; on Windows it is the share
+// mode the file is opened with, which lets others read only.
 class LockedFile {
 public:
     enum class Lock { Shared, Exclusive };
