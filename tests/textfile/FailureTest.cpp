@@ -75,6 +75,17 @@ TEST_F(Failing, MissingFileIsNotFoundAndStaysMissing) {
     EXPECT_TRUE(folder_.Names().empty());
 }
 
+#if defined(_WIN32)
+// A number the program has no name for still comes through as the system gave it.
+TEST_F(Failing, NameWindowsCannotHoldGivesTheSystemsNumber) {
+    textfile::TextFile file("data?.txt");
+    EXPECT_EQ(file.Reset(), ERROR_INVALID_NAME);
+    EXPECT_EQ(ErrorOf([&] { file.Rewrite(); }), ERROR_INVALID_NAME);
+    EXPECT_EQ(ErrorOf([&] { file.Append(kLinesPerEntry); }), ERROR_INVALID_NAME);
+    EXPECT_TRUE(folder_.Names().empty());
+}
+#endif
+
 // On Windows the bits become the read-only attribute.
 TEST_F(Failing, ReadOnlyFileCannotBeWritten) {
     using std::filesystem::perms;
