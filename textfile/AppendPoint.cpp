@@ -140,7 +140,7 @@ ChunkScan Scan(const char* bytes, std::size_t size) noexcept {
 
 } // namespace
 
-AppendPoint AppendPoint::Find(int fd, off_t size, int linesPerEntry) {
+AppendPoint AppendPoint::Find(NativeHandle fd, FileOffset size, int linesPerEntry) {
     const auto perEntry = static_cast<std::uint64_t>(std::max(linesPerEntry, 1));
     AppendPoint point;
     if (size <= 0)
@@ -153,10 +153,10 @@ AppendPoint AppendPoint::Find(int fd, off_t size, int linesPerEntry) {
     // Offset 0 is where the first entry begins.
     bool atEntryStart = true;
     char last = '\n';
-    off_t offset = 0;
+    FileOffset offset = 0;
     while (offset < size) {
         const auto wanted =
-            static_cast<std::size_t>(std::min(size - offset, static_cast<off_t>(chunkSize)));
+            static_cast<std::size_t>(std::min(size - offset, static_cast<FileOffset>(chunkSize)));
         const std::size_t got = io::ReadAt(fd, chunk, wanted, offset);
         if (got == 0)
             break;
@@ -186,7 +186,7 @@ AppendPoint AppendPoint::Find(int fd, off_t size, int linesPerEntry) {
             }
         }
         last = end[-1];
-        offset += static_cast<off_t>(got);
+        offset += static_cast<FileOffset>(got);
     }
 
     point.offset_ = offset;

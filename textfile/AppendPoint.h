@@ -1,7 +1,8 @@
 #pragma once
 
+#include "textfile/NativeHandle.h"
+
 #include <string>
-#include <sys/types.h>
 
 namespace textfile {
 
@@ -9,18 +10,18 @@ namespace textfile {
 // way they are read: a line ends at LF, and an unterminated last line counts.
 class AppendPoint {
 public:
-    static AppendPoint Find(int fd, off_t size, int linesPerEntry);
+    static AppendPoint Find(NativeHandle fd, FileOffset size, int linesPerEntry);
 
     // The data ends at a Ctrl-Z where an entry would begin, before the end of the file: the
     // lines go in there, in front of it.
     [[nodiscard]] bool InsideFile() const noexcept { return insideFile_; }
     // The end of the file, or the Ctrl-Z.
-    [[nodiscard]] off_t Offset() const noexcept { return offset_; }
+    [[nodiscard]] FileOffset Offset() const noexcept { return offset_; }
     // At the end of the file: the bytes that end the last line and complete the last entry.
     [[nodiscard]] const std::string& Mend() const noexcept { return mend_; }
 
 private:
-    off_t offset_ = 0;
+    FileOffset offset_ = 0;
     bool insideFile_ = false;
     std::string mend_;
 };

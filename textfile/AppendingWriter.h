@@ -5,7 +5,6 @@
 
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace textfile {
 
@@ -16,7 +15,7 @@ class AppendingWriter final : public Opening {
 public:
     // The lines go in at offset, the file's end, after mend, the bytes that end its last line
     // and complete its last entry.
-    AppendingWriter(LockedFile file, off_t offset, std::string mend);
+    AppendingWriter(LockedFile file, FileOffset offset, std::string mend);
     ~AppendingWriter() override;
     AppendingWriter(const AppendingWriter&) = delete;
     AppendingWriter& operator=(const AppendingWriter&) = delete;
@@ -28,8 +27,8 @@ private:
     void Flush();
 
     LockedFile file_;
-    off_t offset_;
-    off_t written_ = 0;
+    FileOffset offset_;
+    FileOffset written_ = 0;
     std::string pending_;
     bool wroteLine_ = false;
     bool touched_ = false;

@@ -1,5 +1,9 @@
 #include "textfile/CodePage.h"
 
+#if defined(_WIN32)
+#include "textfile/win32/SystemCodePage.h"
+#endif
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -10,7 +14,7 @@ namespace {
 
 // Windows-1251 from 0x80 on; below that the bytes are ASCII. The one byte the code page leaves
 // undefined, 0x98, stands for U+0098, so that the table stays a bijection.
-constexpr std::array<char16_t, 128> kUpperHalf = {
+constexpr std::array<char16_t, 128> kWindows1251 = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
     0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408,
@@ -29,22 +33,44 @@ struct ReverseEntry {
     unsigned char byte;
 };
 
-constexpr std::array<ReverseEntry, 128> MakeReverse() {
-    std::array<ReverseEntry, 128> reverse{};
-    for (std::size_t i = 0; i < reverse.size(); ++i)
-        reverse[i] = {kUpperHalf[i], static_cast<unsigned char>(0x80 + i)};
-    std::sort(reverse.begin(), reverse.end(), [](const ReverseEntry& a, const ReverseEntry& b) {
-        return a.character < b.character;
-    });
-    return reverse;
+struct Table {
+    std::array<char16_t, 128> upperHalf;
+    // The same pairs sorted by character, for the way back.
+    std::array<ReverseEntry, 128> reverse;
+};
+
+constexpr Table MakeTable(const std::array<char16_t, 128>& upperHalf) {
+    Table table{upperHalf, {}};
+    for (std::size_t i = 0; i < table.reverse.size(); ++i)
+        table.reverse[i] = {upperHalf[i], static_cast<unsigned char>(0x80 + i)};
+    std::sort(
+        table.reverse.begin(), table.reverse.end(),
+        [](const ReverseEntry& a, const ReverseEntry& b) { return a.character < b.character; });
+    return table;
 }
 
-constexpr std::array<ReverseEntry, 128> kReverse = MakeReverse();
+#if defined(_WIN32)
+// The system's ANSI code page, read once. Where that is no single-byte code page, no table
+// can give every byte a character of its own, and the catalogue's own code page stands in.
+const Table& Current() {
+    static const Table table = [] {
+        std::array<char16_t, 128> upperHalf{};
+        return MakeTable(win32::SystemUpperHalf(upperHalf) ? upperHalf : kWindows1251);
+    }();
+    return table;
+}
+#else
+constexpr Table kTable = MakeTable(kWindows1251);
+
+constexpr const Table& Current() noexcept {
+    return kTable;
+}
+#endif
 
 } // namespace
 
 char32_t CodePage::ToUnicode(unsigned char byte) noexcept {
-    return byte < 0x80 ? char32_t{byte} : char32_t{kUpperHalf[byte - 0x80u]};
+    return byte < 0x80 ? char32_t{byte} : char32_t{Current().upperHalf[byte - 0x80u]};
 }
 
 bool CodePage::FromUnicode(char32_t character, unsigned char& byte) noexcept {
@@ -55,10 +81,11 @@ bool CodePage::FromUnicode(char32_t character, unsigned char& byte) noexcept {
     if (character > 0xFFFF)
         return false;
     const auto wanted = static_cast<char16_t>(character);
+    const auto& reverse = Current().reverse;
     const auto found = std::lower_bound(
-        kReverse.begin(), kReverse.end(), wanted,
+        reverse.begin(), reverse.end(), wanted,
         [](const ReverseEntry& entry, char16_t value) { return entry.character < value; });
-    if (found == kReverse.end() || found->character != wanted)
+    if (found == reverse.end() || found->character != wanted)
         return false;
     byte = found->byte;
     return true;

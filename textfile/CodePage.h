@@ -5,8 +5,9 @@
 
 namespace textfile {
 
-// The single-byte code page of the record file's texts (Windows-1251 on Linux). The table is
-// a bijection over all 256 byte values, so every byte survives being shown and stored again.
+// The single-byte code page of the record file's texts: Windows-1251 on Linux, the system's
+// ANSI code page on Windows. The table is a bijection over all 256 byte values, so every byte
+// survives being shown and stored again.
 class CodePage {
 public:
     static char32_t ToUnicode(unsigned char byte) noexcept;

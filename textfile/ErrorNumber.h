@@ -18,8 +18,14 @@ inline constexpr int NotOpenForInput = 104;
 inline constexpr int NotOpenForOutput = 105;
 } // namespace ErrorNumber
 
+#if defined(_WIN32)
+// The number of a GetLastError value: the system's own, except that a full disk is 101 as
+// everywhere else.
+int FromSystemError(unsigned long lastError) noexcept;
+#else
 // The one table that turns an errno value into the Windows number of the same meaning.
 // lockConflict says the errno came from taking the sharing lock.
 int FromErrno(int errnoValue, bool lockConflict = false) noexcept;
+#endif
 
 } // namespace textfile

@@ -5,25 +5,25 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 // The system calls the openings share. Each one retries what a signal interrupted and raises
 // EInOutError with the Windows number of any other failure.
 namespace textfile::io {
 
+// The value is errno, or GetLastError on Windows.
 [[noreturn]] void Raise(int errnoValue);
 
 // One read of at most size bytes; 0 at the end of the file.
-std::size_t Read(int fd, char* buffer, std::size_t size);
-std::size_t ReadAt(int fd, char* buffer, std::size_t size, off_t offset);
+std::size_t Read(NativeHandle fd, char* buffer, std::size_t size);
+std::size_t ReadAt(NativeHandle fd, char* buffer, std::size_t size, FileOffset offset);
 
-void WriteAll(int fd, std::string_view data);
-void WriteAllAt(int fd, std::string_view data, off_t offset);
+void WriteAll(NativeHandle fd, std::string_view data);
+void WriteAllAt(NativeHandle fd, std::string_view data, FileOffset offset);
 
 // Copies the bytes [begin, end) of from to the current position of to.
-void CopyRange(int from, off_t begin, off_t end, int to);
+void CopyRange(NativeHandle from, FileOffset begin, FileOffset end, NativeHandle to);
 
-void Sync(int fd);
+void Sync(NativeHandle fd);
 
 // Opens the folder the name lies in, so that a file created next to it and the final rename
 // stay in that folder even if the current directory changes meanwhile. base receives the

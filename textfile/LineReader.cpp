@@ -158,7 +158,7 @@ LineReader::LineReader(LockedFile file)
 int LineReader::Open(const std::string& name, std::unique_ptr<LineReader>& reader) noexcept {
     LockedFile file;
     if (const int error =
-            LockedFile::Open(AT_FDCWD, name, O_RDONLY, LockedFile::Lock::Shared, file);
+            LockedFile::Open(kCurrentFolder, name, O_RDONLY, LockedFile::Lock::Shared, file);
         error != 0)
         return error;
     try {

@@ -3,33 +3,34 @@
 #include "textfile/FileDescriptor.h"
 
 #include <string>
-#include <sys/types.h>
 
 namespace textfile {
 
 // A regular file opened and holding the sharing lock: shared for readers, exclusive for a
-// writer. The lock goes with the descriptor.
+// writer. The lock goes with the descriptor. On Linux it is a flock; on Windows it is the share
+// mode the file is opened with, which lets others read only.
 class LockedFile {
 public:
     enum class Lock { Shared, Exclusive };
 
     LockedFile() noexcept = default;
 
-    // Opens path (relative to folderFd) with the open flags given and takes the lock without
+    // Opens path (relative to folderFd, or to the current directory for kCurrentFolder) with
+    // the access flags given (O_RDONLY, O_WRONLY or O_RDWR) and takes the lock without
     // waiting. Returns 0, or the Windows number of the failure: 32 when another opening holds
     // a lock that conflicts, 5 when the name is no regular file.
-    [[nodiscard]] static int Open(int folderFd, const std::string& path, int flags, Lock lock,
-                                  LockedFile& opened) noexcept;
+    [[nodiscard]] static int Open(NativeHandle folderFd, const std::string& path, int flags,
+                                  Lock lock, LockedFile& opened) noexcept;
 
     [[nodiscard]] bool IsOpen() const noexcept { return fd_.IsOpen(); }
-    [[nodiscard]] int Fd() const noexcept { return fd_.Get(); }
+    [[nodiscard]] NativeHandle Fd() const noexcept { return fd_.Get(); }
     // Size and permission bits when the lock was taken.
-    [[nodiscard]] off_t Size() const noexcept { return size_; }
+    [[nodiscard]] FileOffset Size() const noexcept { return size_; }
     [[nodiscard]] mode_t Permissions() const noexcept { return permissions_; }
 
 private:
     FileDescriptor fd_;
-    off_t size_ = 0;
+    FileOffset size_ = 0;
     mode_t permissions_ = 0;
 };
 

@@ -31,7 +31,7 @@ ReplacingWriter::ReplacingWriter(const std::string& name) : folder_(io::OpenFold
 }
 
 ReplacingWriter::ReplacingWriter(FileDescriptor folder, std::string base, LockedFile old,
-                                 off_t insertAt)
+                                 FileOffset insertAt)
     : base_(std::move(base)), folder_(std::move(folder)), old_(std::move(old)), insertAt_(insertAt),
       temporary_(TemporaryFile::Create(folder_.Get(), base_, old_.Permissions())) {
     io::CopyRange(old_.Fd(), 0, insertAt, temporary_.Fd());
@@ -63,6 +63,12 @@ void ReplacingWriter::Commit() {
     Flush();
     if (insertAt_)
         io::CopyRange(old_.Fd(), *insertAt_, old_.Size(), temporary_.Fd());
+#if defined(_WIN32)
+    // Windows renames over no file that is still open, not even over one opened to be
+    // deleted, so the old file is let go first. Whoever opens it in between makes the rename
+    // fail, and the old content stays.
+    old_ = LockedFile();
+#endif
     temporary_.Replace(base_);
 }
 

@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace textfile {
 
@@ -24,7 +23,7 @@ public:
 
     // An append in front of a Ctrl-Z: the new file holds the old bytes before insertAt, then
     // the new lines, then the old bytes from insertAt on.
-    ReplacingWriter(FileDescriptor folder, std::string base, LockedFile old, off_t insertAt);
+    ReplacingWriter(FileDescriptor folder, std::string base, LockedFile old, FileOffset insertAt);
 
     void WriteLn(std::string_view text) override;
     void Commit() override;
@@ -35,7 +34,7 @@ private:
     std::string base_;
     FileDescriptor folder_;
     LockedFile old_;
-    std::optional<off_t> insertAt_;
+    std::optional<FileOffset> insertAt_;
     TemporaryFile temporary_;
     // Lines wait here and go out in large writes.
     std::unique_ptr<char[]> buffer_;

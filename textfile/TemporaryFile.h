@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace textfile {
 
@@ -21,10 +20,10 @@ public:
 
     // Creates ".<target>.XXXXXX" exclusively in the folder (which must outlive this object),
     // with the permission bits given, or with 0666 less the umask when there are none.
-    static TemporaryFile Create(int folderFd, const std::string& target,
+    static TemporaryFile Create(NativeHandle folderFd, const std::string& target,
                                 std::optional<mode_t> permissions);
 
-    [[nodiscard]] int Fd() const noexcept { return fd_.Get(); }
+    [[nodiscard]] NativeHandle Fd() const noexcept { return fd_.Get(); }
 
     // Syncs and closes the file and renames it over target; from then on it is kept.
     void Replace(const std::string& target);
@@ -32,7 +31,7 @@ public:
 private:
     void Remove() noexcept;
 
-    int folderFd_ = -1;
+    NativeHandle folderFd_ = -1;
     std::string name_;
     FileDescriptor fd_;
 };

@@ -6,7 +6,10 @@
 
 #include <ostream>
 #include <string>
+
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 namespace textfile_test {
 namespace {
@@ -74,9 +77,10 @@ protected:
 TEST_P(AppendMend, GivesTheExactBytes) {
     const MendCase& c = GetParam();
     WriteBytes(kDataFile, c.before);
+#if !defined(_WIN32)
     ASSERT_EQ(::chmod(kDataFile.c_str(), 0640), 0);
-    struct stat before {};
-    ASSERT_EQ(::stat(kDataFile.c_str(), &before), 0);
+#endif
+    const FileIdentity before = IdentityOf(kDataFile);
 
     textfile::TextFile file(kDataFile);
     file.Append(kLinesPerEntry);
@@ -86,10 +90,12 @@ TEST_P(AppendMend, GivesTheExactBytes) {
     file.Close();
 
     EXPECT_TRUE(ReadBytes(kDataFile) == c.after);
+    EXPECT_EQ(IdentityOf(kDataFile) != before, c.replaced);
+#if !defined(_WIN32)
     struct stat after {};
     ASSERT_EQ(::stat(kDataFile.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
     EXPECT_EQ(after.st_mode & 07777, 0640u);
+#endif
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
 }
 

@@ -1,3 +1,4 @@
+#include "OutsideOpening.h"
 #include "ScratchDirectory.h"
 
 #include "textfile/ErrorNumber.h"
@@ -6,15 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cerrno>
+#endif
 
 namespace textfile_test {
 namespace {
@@ -54,7 +58,7 @@ protected:
 };
 
 TEST_F(Failing, DirectoryNamedLikeTheFileIsAccessDenied) {
-    ASSERT_EQ(::mkdir(kDataFile.c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(kDataFile));
     for (Operation operation : {Operation::Reset, Operation::Append, Operation::Rewrite}) {
         textfile::TextFile file(kDataFile);
         EXPECT_EQ(Open(file, operation), textfile::ErrorNumber::AccessDenied) << NameOf(operation);
@@ -71,22 +75,40 @@ TEST_F(Failing, MissingFileIsNotFoundAndStaysMissing) {
     EXPECT_TRUE(folder_.Names().empty());
 }
 
+#if defined(_WIN32)
+// A number the program has no name for still comes through as the system gave it.
+TEST_F(Failing, NameWindowsCannotHoldGivesTheSystemsNumber) {
+    textfile::TextFile file("data?.txt");
+    EXPECT_EQ(file.Reset(), ERROR_INVALID_NAME);
+    EXPECT_EQ(ErrorOf([&] { file.Rewrite(); }), ERROR_INVALID_NAME);
+    EXPECT_EQ(ErrorOf([&] { file.Append(kLinesPerEntry); }), ERROR_INVALID_NAME);
+    EXPECT_TRUE(folder_.Names().empty());
+}
+#endif
+
+// On Windows the bits become the read-only attribute.
 TEST_F(Failing, ReadOnlyFileCannotBeWritten) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
+    using std::filesystem::perms;
     WriteBytes(kDataFile, kContent);
-    ASSERT_EQ(::chmod(kDataFile.c_str(), 0444), 0);
+    std::filesystem::permissions(kDataFile,
+                                 perms::owner_read | perms::group_read | perms::others_read);
+    if (std::ofstream(kDataFile, std::ios::binary | std::ios::app).is_open()) {
+        std::filesystem::permissions(kDataFile, perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        GTEST_SKIP() << "this user may write any file (root, or wine run by root)";
+    }
     for (Operation operation : {Operation::Append, Operation::Rewrite}) {
         textfile::TextFile file(kDataFile);
         EXPECT_EQ(Open(file, operation), textfile::ErrorNumber::AccessDenied) << NameOf(operation);
     }
     EXPECT_EQ(ReadBytes(kDataFile), kContent);
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+    // Windows removes no read-only file, so the folder could not go otherwise.
+    std::filesystem::permissions(kDataFile, perms::owner_write, std::filesystem::perm_options::add);
 }
 
-// What keeps data.txt open while a second opening is tried. The raw locks stand for another
-// process: flock locks belong to the open file description, so a second open() conflicts
-// with the first as another process would.
+// What keeps data.txt open while a second opening is tried: another process, or one of our
+// own openings.
 enum class Holder { OtherReader, OtherWriter, Reading, Appending, Rewriting };
 
 const char* NameOf(Holder holder) {
@@ -111,12 +133,10 @@ protected:
     std::shared_ptr<void> Hold(Holder holder) {
         switch (holder) {
         case Holder::OtherReader:
-        case Holder::OtherWriter: {
-            const int fd = ::open(kDataFile.c_str(), O_RDONLY | O_CLOEXEC);
-            EXPECT_GE(fd, 0);
-            EXPECT_EQ(::flock(fd, holder == Holder::OtherReader ? LOCK_SH : LOCK_EX), 0);
-            return {nullptr, [fd](void*) { ::close(fd); }};
-        }
+        case Holder::OtherWriter:
+            return std::make_shared<OutsideOpening>(kDataFile, holder == Holder::OtherReader
+                                                                   ? OutsideOpening::Kind::Reader
+                                                                   : OutsideOpening::Kind::Writer);
         case Holder::Reading:
         case Holder::Appending:
         case Holder::Rewriting: {
@@ -267,6 +287,42 @@ INSTANTIATE_TEST_SUITE_P(
                       MessageCase{103, "I/O error 103"}, MessageCase{0, "I/O error 0"},
                       MessageCase{1022, "I/O error 1022"}));
 
+#if defined(_WIN32)
+struct SystemErrorCase {
+    const char* name;
+    unsigned long lastError;
+    int error;
+};
+
+void PrintTo(const SystemErrorCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SystemErrorMapping : public ::testing::TestWithParam<SystemErrorCase> {};
+
+TEST_P(SystemErrorMapping, KeepsTheSystemsNumberButForAFullDisk) {
+    const SystemErrorCase& c = GetParam();
+    EXPECT_EQ(textfile::FromSystemError(c.lastError), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SystemErrorMapping,
+    ::testing::Values(SystemErrorCase{"FILE_NOT_FOUND", ERROR_FILE_NOT_FOUND, 2},
+                      SystemErrorCase{"PATH_NOT_FOUND", ERROR_PATH_NOT_FOUND, 3},
+                      SystemErrorCase{"TOO_MANY_OPEN_FILES", ERROR_TOO_MANY_OPEN_FILES, 4},
+                      SystemErrorCase{"ACCESS_DENIED", ERROR_ACCESS_DENIED, 5},
+                      SystemErrorCase{"NOT_ENOUGH_MEMORY", ERROR_NOT_ENOUGH_MEMORY, 8},
+                      SystemErrorCase{"WRITE_PROTECT", ERROR_WRITE_PROTECT, 19},
+                      SystemErrorCase{"GEN_FAILURE", ERROR_GEN_FAILURE, 31},
+                      SystemErrorCase{"SHARING_VIOLATION", ERROR_SHARING_VIOLATION, 32},
+                      SystemErrorCase{"LOCK_VIOLATION", ERROR_LOCK_VIOLATION, 33},
+                      SystemErrorCase{"HANDLE_DISK_FULL", ERROR_HANDLE_DISK_FULL, 101},
+                      SystemErrorCase{"FILE_EXISTS", ERROR_FILE_EXISTS, 80},
+                      SystemErrorCase{"INVALID_NAME", ERROR_INVALID_NAME, 123},
+                      SystemErrorCase{"DISK_FULL", ERROR_DISK_FULL, 101},
+                      SystemErrorCase{"no_reason_given", ERROR_SUCCESS, 31}),
+    [](const auto& row) { return std::string(row.param.name); });
+#else
 struct ErrnoCase {
     const char* name;
     int errnoValue;
@@ -308,6 +364,8 @@ TEST(ErrnoMappingOthers, NeverTakeANumberWithAMeaning) {
         EXPECT_EQ(textfile::EInOutError::MessageFor(error), "I/O error " + std::to_string(error));
     }
 }
+
+#endif
 
 } // namespace
 } // namespace textfile_test

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace textfile_test {
 namespace {
@@ -17,13 +20,6 @@ class Rewriting : public ::testing::Test {
 protected:
     ScratchDirectory folder_;
 };
-
-mode_t PermissionsOf(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        return 0;
-    return status.st_mode & 07777;
-}
 
 TEST_F(Rewriting, WritesTheBytesUnchangedAndReadsThemBack) {
     const std::vector<std::string> lines = {
@@ -89,6 +85,14 @@ TEST_F(Rewriting, WhileOpenForReadingClosesTheReadingFirst) {
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
 }
 
+#if !defined(_WIN32)
+mode_t PermissionsOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return 0;
+    return status.st_mode & 07777;
+}
+
 class RewritePermissions : public ::testing::TestWithParam<mode_t> {
 protected:
     ScratchDirectory folder_;
@@ -124,6 +128,13 @@ TEST_P(NewFilePermissions, FollowTheUmask) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Umasks, NewFilePermissions, ::testing::Values(0, 022, 027, 077));
+
+#else
+// A new file gets what the folder gives every new file there, with no bits of its own to keep.
+TEST(RewritePermissions, AreUnixOnes) {
+    GTEST_SKIP() << "Windows files have no permission bits or umask";
+}
+#endif
 
 } // namespace
 } // namespace textfile_test

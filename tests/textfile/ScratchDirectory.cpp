@@ -4,16 +4,28 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
-#include <unistd.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
 
 namespace textfile_test {
 
 ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path().string()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "textfile.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+        const std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() / ("textfile." + std::to_string(random()));
+        // False when the name is taken already; any other failure throws.
+        if (std::filesystem::create_directory(candidate))
+            path_ = candidate.string();
+    }
+    if (path_.empty())
+        throw std::runtime_error("no free name for a scratch folder");
     std::filesystem::current_path(path_);
 }
 
@@ -45,6 +57,30 @@ std::string ReadBytes(const std::string& path) {
         throw std::runtime_error("cannot read " + path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+#if defined(_WIN32)
+FileIdentity IdentityOf(const std::string& path) {
+    const HANDLE handle =
+        ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot open " + path);
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileInformationByHandle(handle, &information) != 0;
+    ::CloseHandle(handle);
+    if (!known)
+        throw std::runtime_error("cannot ask about " + path);
+    return {information.dwVolumeSerialNumber,
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+#else
+FileIdentity IdentityOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        throw std::runtime_error("cannot ask about " + path);
+    return {status.st_dev, status.st_ino};
+}
+#endif
 
 std::vector<Entry> ReadEntries(textfile::TextFile& file) {
     // More entries than any case holds: a reader that never reaches the end stops here.

@@ -4,13 +4,15 @@
 #include "textfile/TextFile.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace textfile_test {
 
-// A fresh folder made with mkdtemp that is the current directory while this object lives;
+// A fresh folder of a random name that is the current directory while this object lives;
 // afterwards the old current directory is back and the folder is gone.
 class ScratchDirectory {
 public:
@@ -34,6 +36,11 @@ using Entry = std::array<std::string, kLinesPerEntry>;
 
 void WriteBytes(const std::string& path, std::string_view bytes);
 std::string ReadBytes(const std::string& path);
+
+// What tells one file from another on its volume: device and inode, or on Windows the volume's
+// serial number and the file's index. Another file by the same name has another identity.
+using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
+FileIdentity IdentityOf(const std::string& path);
 
 // Reads the way the program does: while the end test reports data, three lines. Each line is
 // read into a string that still holds an earlier text, so a text left in place shows.

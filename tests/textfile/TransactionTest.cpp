@@ -1,3 +1,4 @@
+#include "OutsideOpening.h"
 #include "ScratchDirectory.h"
 
 #include "textfile/ErrorNumber.h"
@@ -5,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <memory>
 #include <ostream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 namespace textfile_test {
 namespace {
@@ -24,6 +29,8 @@ struct WriteCase {
     Operation operation;
     std::string before;
     std::size_t lineLength;
+    // The new content goes to a new file that replaces the old one.
+    bool replaces;
 };
 
 void PrintTo(const WriteCase& c, std::ostream* out) {
@@ -50,18 +57,45 @@ void WriteEntry(textfile::TextFile& file, Operation operation, std::size_t lineL
 
 // Small lines stay in memory until Close; long ones reach the file before it.
 const WriteCase kWriteCases[] = {
-    {"append_short", Operation::Append, "A\r\nB\r\nC", 10},
-    {"append_long", Operation::Append, "A\r\nB\r\nC\r\n", kMiB},
-    {"append_before_a_ctrl_z", Operation::Append, "A\r\nB\r\nC\r\n" + Z + "tail\r\n", 10},
-    {"append_long_before_a_ctrl_z", Operation::Append, "A\r\nB\r\nC\r\n" + Z + "tail", kMiB},
-    {"rewrite_short", Operation::Rewrite, "A\r\nB\r\nC\r\n", 10},
-    {"rewrite_long", Operation::Rewrite, "A\r\nB\r\nC\r\n", kMiB},
+    {"append_short", Operation::Append, "A\r\nB\r\nC", 10, false},
+    {"append_long", Operation::Append, "A\r\nB\r\nC\r\n", kMiB, false},
+    {"append_before_a_ctrl_z", Operation::Append, "A\r\nB\r\nC\r\n" + Z + "tail\r\n", 10, true},
+    {"append_long_before_a_ctrl_z", Operation::Append, "A\r\nB\r\nC\r\n" + Z + "tail", kMiB, true},
+    {"rewrite_short", Operation::Rewrite, "A\r\nB\r\nC\r\n", 10, true},
+    {"rewrite_long", Operation::Rewrite, "A\r\nB\r\nC\r\n", kMiB, true},
 };
 
-// Writes beyond RLIMIT_FSIZE fail with EFBIG instead of killing the process once SIGXFSZ is
-// ignored; that stands in for a full disk.
-class FileSizeLimit : public ::testing::TestWithParam<WriteCase> {
+// Makes the commit fail the way the system would. On Linux, writes beyond RLIMIT_FSIZE fail
+// with EFBIG instead of killing the process once SIGXFSZ is ignored; that stands in for a full
+// disk. On Windows, a program that holds the file and lets others write it but not rename it
+// over makes the rename that replaces the file fail; an append in place only fails on a full
+// disk, which nothing here can make.
+class FailingCommit : public ::testing::TestWithParam<WriteCase> {
 protected:
+#if defined(_WIN32)
+    // The system's own number for a rename over a file held without FILE_SHARE_DELETE: the
+    // sharing violation, or access denied, which is what wine says.
+    static bool IsTheFailure(int error) {
+        return error == textfile::ErrorNumber::SharingViolation ||
+               error == textfile::ErrorNumber::AccessDenied;
+    }
+
+    bool Obstruct(const WriteCase& c) {
+        if (!c.replaces)
+            return false;
+        watcher_ = std::make_unique<OutsideOpening>(kDataFile, OutsideOpening::Kind::Watcher);
+        return true;
+    }
+    void Lift() {
+        watcher_.reset();
+    }
+
+    std::unique_ptr<OutsideOpening> watcher_;
+#else
+    static bool IsTheFailure(int error) {
+        return error == textfile::ErrorNumber::DiskFull;
+    }
+
     void SetUp() override {
         previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previousLimit_), 0);
@@ -71,22 +105,28 @@ protected:
         std::signal(SIGXFSZ, previousHandler_);
     }
 
-    void LimitTo(std::size_t bytes) {
+    bool Obstruct(const WriteCase& c) {
         rlimit limit = previousLimit_;
-        limit.rlim_cur = bytes;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        limit.rlim_cur = c.before.size() + 4;
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        return true;
     }
-    void Lift() { ::setrlimit(RLIMIT_FSIZE, &previousLimit_); }
+    void Lift() {
+        ::setrlimit(RLIMIT_FSIZE, &previousLimit_);
+    }
 
-    ScratchDirectory folder_;
     rlimit previousLimit_{};
     void (*previousHandler_)(int) = nullptr;
+#endif
+
+    ScratchDirectory folder_;
 };
 
-TEST_P(FileSizeLimit, FailingWriteLeavesTheFileAsItWas) {
+TEST_P(FailingCommit, LeavesTheFileAsItWas) {
     const WriteCase& c = GetParam();
     WriteBytes(kDataFile, c.before);
-    LimitTo(c.before.size() + 4);
+    if (!Obstruct(c))
+        GTEST_SKIP() << "only a full disk fails an append in place here";
 
     textfile::TextFile file(kDataFile);
     const int error = ErrorOf([&] {
@@ -95,7 +135,7 @@ TEST_P(FileSizeLimit, FailingWriteLeavesTheFileAsItWas) {
     });
     Lift();
 
-    EXPECT_EQ(error, textfile::ErrorNumber::DiskFull);
+    EXPECT_TRUE(IsTheFailure(error)) << "error " << error;
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(ReadBytes(kDataFile) == c.before);
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
@@ -111,7 +151,7 @@ TEST_P(FileSizeLimit, FailingWriteLeavesTheFileAsItWas) {
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
 }
 
-INSTANTIATE_TEST_SUITE_P(Writes, FileSizeLimit, ::testing::ValuesIn(kWriteCases),
+INSTANTIATE_TEST_SUITE_P(Writes, FailingCommit, ::testing::ValuesIn(kWriteCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 class Abandoning : public ::testing::TestWithParam<WriteCase> {

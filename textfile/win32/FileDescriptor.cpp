@@ -1,0 +1,32 @@
+#include "textfile/FileDescriptor.h"
+
+#include "textfile/win32/Path.h"
+
+#include <utility>
+
+namespace textfile {
+
+FileDescriptor::~FileDescriptor() {
+    Close();
+}
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)) {}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+int FileDescriptor::Close() noexcept {
+    if (fd_ < 0)
+        return 0;
+    if (::CloseHandle(win32::AsHandle(std::exchange(fd_, -1))))
+        return 0;
+    return static_cast<int>(::GetLastError());
+}
+
+} // namespace textfile
