@@ -291,27 +291,35 @@ int main(int argc, char* argv[]) {
     }
     ratios.emplace_back("growth", loadPerEntry1M / loadPerEntry10k);
 
-    // Painting the main window: the grid in the middle of a million rows, and empty.
-    auto paint = [](const Catalogue& catalogue, bool middle) {
+    // Painting the main window: the grid in the middle of a million rows, and empty. Both
+    // windows live side by side and are painted in turns.
+    auto showForm = [](const Catalogue& catalogue, bool middle) {
         QDir::setCurrent(catalogue.dir);
         vcl::Application->CreateForm(Form1);
         if (middle)
             Form1->StringGrid1->SetTopRow(Form1->StringGrid1->RowCount() / 2);
         Form1->Show();
-        QImage image(Form1->size(), QImage::Format_RGB32);
-        const double seconds = Median(21, [&] {
-            QPainter painter(&image);
-            Form1->render(&painter);
-        });
-        vcl::Application->DestroyForms();
-        Form1 = nullptr;
-        return seconds;
+        return Form1;
     };
-    const double paintMillion = paint(million, true);
-    const double paintEmpty = paint(empty, false);
+    TForm1* const full = showForm(million, true);
+    TForm1* const bare = showForm(empty, false);
+    QImage image(full->size(), QImage::Format_RGB32);
+    auto render = [&image](TForm1* form) {
+        QPainter painter(&image);
+        form->render(&painter);
+    };
+    // Once each first, so that neither pays for what was laid out or cached on first use.
+    render(bare);
+    render(full);
+    const Pair paints = MedianPair(
+        41, [&] { render(bare); }, [&] { render(full); });
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    const double paintMillion = paints.second;
+    const double paintEmpty = paints.first;
     Row("paint middle", million.entries, paintMillion);
     Row("paint empty", 0, paintEmpty);
-    ratios.emplace_back("paint/paint0", paintMillion / paintEmpty);
+    ratios.emplace_back("paint/paint0", paints.ratio);
 
     // One add through the add window, on a million entries and on ten.
     auto add = [](const Catalogue& catalogue) {
