@@ -1,23 +1,23 @@
 #pragma once
 
+#include "textfile/LineChunk.h"
 #include "textfile/LineCursor.h"
 #include "textfile/LockedFile.h"
 #include "textfile/Opening.h"
+#include "textfile/ReadAhead.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace textfile {
 
-// Reads lines from a file held with the shared lock, in chunks that stay in the cache. Each
-// chunk's line ends are found in one vector pass when it is read, so that a line then costs
-// little more than copying it out.
+// Reads lines from a file held with the shared lock, a chunk at a time, each read with its
+// line ends already found; a large file's chunks are read ahead on a thread of their own.
 class LineReader final : public Opening {
 public:
     explicit LineReader(LockedFile file);
+    ~LineReader() override;
 
     // Returns 0 and the reader, or the error number of the failure.
     [[nodiscard]] static int Open(const std::string& name,
@@ -32,7 +32,7 @@ public:
     void Commit() override {}
 
 private:
-    // Reads the next chunk once the current one is used up; false at the end of the file.
+    // Moves on to the next chunk once the current one is used up; false at the end of the file.
     bool Fill();
     // Tells the cursor how many of the lines ahead it may read itself.
     void CountOrdinaryLines();
@@ -41,17 +41,12 @@ private:
     void ReadRest(AnsiString& text);
 
     LockedFile file_;
-    std::size_t capacity_;
-    // The chunk, an LF after it that stops every search, and room for reading past that LF
-    // in whole blocks.
-    std::unique_ptr<char[]> buffer_;
-    std::size_t end_ = 0;
-    // The offsets of the chunk's LFs, and how many there are.
-    std::unique_ptr<std::uint32_t[]> lineEnds_;
-    std::size_t endCount_ = 0;
-    // The offsets of the chunk's CRs that do not stand right before an LF, and the first one
-    // not yet passed.
-    std::vector<std::uint32_t> loneCrs_;
+    // Declared after the file, so that it stops before the file is closed.
+    std::unique_ptr<ReadAhead> ahead_;
+    // The chunk read here when nothing reads ahead, and the chunk being read.
+    std::unique_ptr<LineChunk> own_;
+    const LineChunk* chunk_ = nullptr;
+    // The first of the chunk's lone CRs not yet passed.
     std::size_t nextLoneCr_ = 0;
     LineCursor cursor_;
     bool fileEnded_ = false;

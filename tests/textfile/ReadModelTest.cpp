@@ -53,6 +53,7 @@ struct Mix {
     int ctrlZs;
     int nuls;
     std::size_t size;
+    unsigned seeds = 4;
 };
 
 std::ostream& operator<<(std::ostream& out, const Mix& mix) {
@@ -89,7 +90,7 @@ protected:
 // whether the end is tested once an entry or before every line.
 TEST_P(ReadModel, ReadsAsThePlainRules) {
     const Mix& mix = GetParam();
-    for (unsigned seed = 1; seed <= 4; ++seed) {
+    for (unsigned seed = 1; seed <= mix.seeds; ++seed) {
         const std::string bytes = MakeBytes(mix, seed);
         WriteBytes(kDataFile, bytes);
         for (const int linesPerTest : {1, kLinesPerEntry}) {
@@ -126,8 +127,37 @@ INSTANTIATE_TEST_SUITE_P(
         // Ctrl-Z and NUL inside lines are bytes; a Ctrl-Z where an entry starts ends the data.
         Mix{"CtrlZsAndNuls", 8000, 4000, 1000, 3000, 100000},
         // Lines longer than a chunk, and one line that is the whole file.
-        Mix{"RareLineEnds", 2, 2, 0, 1000, 400000}, Mix{"NoLineEnd", 0, 0, 0, 0, 200000}),
+        Mix{"RareLineEnds", 2, 2, 0, 1000, 400000}, Mix{"NoLineEnd", 0, 0, 0, 0, 200000},
+        // Files large enough to be read ahead: to their end, and to a Ctrl-Z somewhere before
+        // it, where the reading ahead is left behind.
+        Mix{"ReadAhead", 6000, 3000, 0, 100, std::size_t{9} << 20, 1},
+        Mix{"ReadAheadLeftAtCtrlZ", 6000, 3000, 1, 100, std::size_t{9} << 20, 2}),
     [](const ::testing::TestParamInfo<Mix>& row) { return std::string(row.param.name); });
+
+// A reader closed early, in the middle of a large file, lets go of the file at once, so that
+// the file can be rewritten right away, and the lines it read are the file's first ones.
+TEST(ReadAhead, AReaderClosedEarlyLetsGoOfTheFile) {
+    ScratchDirectory folder;
+    const Mix mix{"Large", 6000, 0, 0, 0, std::size_t{12} << 20};
+    const std::string bytes = MakeBytes(mix, 7);
+    WriteBytes(kDataFile, bytes);
+    PlainReader plain(bytes);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        textfile::TextFile file(kDataFile);
+        ASSERT_EQ(file.Reset(), 0);
+        std::string text;
+        file.ReadLn(text);
+        if (attempt == 0) {
+            EXPECT_EQ(text, plain.ReadLn());
+        }
+        file.Close();
+    }
+    textfile::TextFile writer(kDataFile);
+    writer.Rewrite();
+    writer.WriteLn("kept");
+    writer.Close();
+    EXPECT_EQ(ReadBytes(kDataFile), "kept\r\n");
+}
 
 } // namespace
 } // namespace textfile_test

@@ -1,0 +1,140 @@
+#include "textfile/LineChunk.h"
+
+#include "textfile/Io.h"
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace textfile {
+
+namespace {
+
+// The index reads whole blocks of this many bytes, so it may read this far past the chunk.
+constexpr std::size_t kBlock = 64;
+// The index writes this many line ends past the last one it found.
+constexpr std::size_t kSpareEnds = 8;
+
+// One bit for every byte of the block at at that equals c, lowest bit first.
+struct PlainMatches {
+    static std::uint64_t Of(const char* at, char c) noexcept {
+#if defined(__SSE2__)
+        const __m128i wanted = _mm_set1_epi8(c);
+        std::uint64_t bits = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+            bits |= std::uint64_t{static_cast<std::uint32_t>(
+                        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))}
+                    << (16 * part);
+        }
+        return bits;
+#else
+        std::uint64_t bits = 0;
+        for (std::size_t i = 0; i < kBlock; ++i)
+            bits |= std::uint64_t{at[i] == c} << i;
+        return bits;
+#endif
+    }
+};
+
+// Writes the offsets of the LFs among the first size bytes of chunk to ends (and up to
+// kSpareEnds more past them), those of the CRs that stand before no LF to loneCrs, and
+// returns how many LFs there are. Inlined into each processor's own version.
+template <typename Matches>
+[[gnu::always_inline]] inline std::size_t IndexLinesWith(const char* chunk, std::size_t size,
+                                                         std::uint32_t* ends,
+                                                         std::vector<std::uint32_t>& loneCrs) {
+    std::size_t count = 0;
+    // A CR at the end of the block before, which is lone unless this block starts with LF.
+    std::uint64_t crBefore = 0;
+    for (std::size_t base = 0; base < size; base += kBlock) {
+        std::uint64_t lfs = Matches::Of(chunk + base, '\n');
+        std::uint64_t crs = Matches::Of(chunk + base, '\r');
+        if (size - base < kBlock) {
+            const std::uint64_t inChunk = (std::uint64_t{1} << (size - base)) - 1;
+            lfs &= inChunk;
+            crs &= inChunk;
+        }
+        const auto offset = static_cast<std::uint32_t>(base);
+        if (crBefore != 0 && (lfs & 1) == 0)
+            loneCrs.push_back(offset - 1);
+        std::uint64_t lone = crs & ~(lfs >> 1);
+        crBefore = lone >> 63;
+        lone &= ~(std::uint64_t{1} << 63);
+        for (; lone != 0; lone &= lone - 1)
+            loneCrs.push_back(offset + static_cast<std::uint32_t>(std::countr_zero(lone)));
+        // A block seldom holds more than eight lines: those are written without a branch.
+        const auto found = static_cast<std::size_t>(std::popcount(lfs));
+        std::uint32_t* out = ends + count;
+        for (std::size_t i = 0; i < kSpareEnds; ++i) {
+            out[i] = offset + static_cast<std::uint32_t>(std::countr_zero(lfs));
+            lfs &= lfs - 1;
+        }
+        for (out += kSpareEnds; lfs != 0; lfs &= lfs - 1)
+            *out++ = offset + static_cast<std::uint32_t>(std::countr_zero(lfs));
+        count += found;
+    }
+    return count;
+}
+
+std::size_t IndexLinesPlain(const char* chunk, std::size_t size, std::uint32_t* ends,
+                            std::vector<std::uint32_t>& loneCrs) {
+    return IndexLinesWith<PlainMatches>(chunk, size, ends, loneCrs);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TEXTFILE_INDEX_AVX2 1
+// Processors with AVX2 compare 32 bytes at once, and count bits and find the lowest one in an
+// instruction each.
+struct WideMatches {
+    __attribute__((target("avx2"))) static std::uint64_t Of(const char* at, char c) noexcept {
+        const __m256i wanted = _mm256_set1_epi8(c);
+        const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), wanted)));
+        const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)), wanted)));
+        return std::uint64_t{low} | (std::uint64_t{high} << 32);
+    }
+};
+
+__attribute__((target("avx2,bmi,popcnt"))) std::size_t
+IndexLinesWide(const char* chunk, std::size_t size, std::uint32_t* ends,
+               std::vector<std::uint32_t>& loneCrs) {
+    return IndexLinesWith<WideMatches>(chunk, size, ends, loneCrs);
+}
+#endif
+
+std::size_t IndexLines(const char* chunk, std::size_t size, std::uint32_t* ends,
+                       std::vector<std::uint32_t>& loneCrs) {
+#if defined(TEXTFILE_INDEX_AVX2)
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
+                             __builtin_cpu_supports("popcnt");
+    if (wide)
+        return IndexLinesWide(chunk, size, ends, loneCrs);
+#endif
+    return IndexLinesPlain(chunk, size, ends, loneCrs);
+}
+
+} // namespace
+
+LineChunk::LineChunk(std::size_t capacity)
+    : capacity_(capacity), bytes_(std::make_unique<char[]>(capacity + kBlock)),
+      lineEnds_(std::make_unique_for_overwrite<std::uint32_t[]>(capacity + kSpareEnds)) {
+    bytes_[0] = '\n';
+}
+
+void LineChunk::Load(NativeHandle fd) {
+    size_ = 0;
+    lineEndCount_ = 0;
+    loneCrs_.clear();
+    size_ = io::Read(fd, bytes_.get(), capacity_);
+    bytes_[size_] = '\n';
+    lineEndCount_ = IndexLines(bytes_.get(), size_, lineEnds_.get(), loneCrs_);
+}
+
+} // namespace textfile
