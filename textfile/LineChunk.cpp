@@ -128,10 +128,15 @@ LineChunk::LineChunk(std::size_t capacity)
     bytes_[0] = '\n';
 }
 
-void LineChunk::Load(NativeHandle fd) {
+void LineChunk::Clear() noexcept {
     size_ = 0;
     lineEndCount_ = 0;
     loneCrs_.clear();
+    bytes_[0] = '\n';
+}
+
+void LineChunk::Load(NativeHandle fd) {
+    Clear();
     size_ = io::Read(fd, bytes_.get(), capacity_);
     bytes_[size_] = '\n';
     lineEndCount_ = IndexLines(bytes_.get(), size_, lineEnds_.get(), loneCrs_);

@@ -19,6 +19,8 @@ public:
     // Reads the next bytes of the file into the chunk and finds their line ends. Size 0 means
     // the end of the file. Raises EInOutError when the read fails.
     void Load(NativeHandle fd);
+    // Holds no bytes, as before the first Load.
+    void Clear() noexcept;
 
     [[nodiscard]] const char* Bytes() const noexcept { return bytes_.get(); }
     [[nodiscard]] std::size_t Size() const noexcept { return size_; }

@@ -46,9 +46,7 @@ LineReader::LineReader(LockedFile file) : file_(std::move(file)) {
     }
     // A small file is read whole by the first read; the +1 lets that read see the end.
     own_ = std::make_unique<LineChunk>(ahead_ ? 0 : std::clamp(size + 1, kMinChunk, kMaxChunk));
-    chunk_ = own_.get();
-    cursor_.chunk_ = chunk_->Bytes();
-    cursor_.ends_ = chunk_->LineEnds();
+    Use(*own_);
 }
 
 LineReader::~LineReader() = default;
@@ -70,21 +68,33 @@ int LineReader::Open(const std::string& name, std::unique_ptr<LineReader>& reade
 bool LineReader::Fill() {
     if (fileEnded_)
         return false;
-    if (ahead_) {
-        chunk_ = &ahead_->Next();
-    } else {
-        own_->Load(file_.Fd());
-        chunk_ = own_.get();
+    try {
+        if (ahead_) {
+            chunk_ = &ahead_->Next();
+        } else {
+            own_->Load(file_.Fd());
+            chunk_ = own_.get();
+        }
+    } catch (...) {
+        // The chunk read before is gone either way: nothing stays to be read from it.
+        own_->Clear();
+        Use(*own_);
+        throw;
     }
     fileEnded_ = chunk_->Size() == 0;
+    Use(*chunk_);
+    return !fileEnded_;
+}
+
+void LineReader::Use(const LineChunk& chunk) {
+    chunk_ = &chunk;
     nextLoneCr_ = 0;
-    cursor_.chunk_ = chunk_->Bytes();
-    cursor_.ends_ = chunk_->LineEnds();
+    cursor_.chunk_ = chunk.Bytes();
+    cursor_.ends_ = chunk.LineEnds();
     cursor_.position_ = 0;
-    cursor_.dataEnd_ = chunk_->Size();
+    cursor_.dataEnd_ = chunk.Size();
     cursor_.next_ = 0;
     CountOrdinaryLines();
-    return !fileEnded_;
 }
 
 void LineReader::CountOrdinaryLines() {

@@ -34,6 +34,8 @@ public:
 private:
     // Moves on to the next chunk once the current one is used up; false at the end of the file.
     bool Fill();
+    // Reads on from the start of the chunk.
+    void Use(const LineChunk& chunk);
     // Tells the cursor how many of the lines ahead it may read itself.
     void CountOrdinaryLines();
     // A line that goes on past the chunk, holds a CR that does not end it, or is read once the
