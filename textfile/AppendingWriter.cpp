@@ -1,5 +1,6 @@
 #include "textfile/AppendingWriter.h"
 
+#include "textfile/FaultPlan.h"
 #include "textfile/Io.h"
 
 #include <unistd.h>
@@ -19,8 +20,9 @@ AppendingWriter::AppendingWriter(LockedFile file, off_t offset, std::string mend
 
 AppendingWriter::~AppendingWriter() {
     if (touched_ && !committed_) {
-        (void)::ftruncate(file_.Fd(), offset_);
-        (void)::fsync(file_.Fd());
+        (void)(FaultPlan::Fails(FaultPlan::Call::Truncate) ||
+               ::ftruncate(file_.Fd(), offset_) != 0);
+        (void)(FaultPlan::Fails(FaultPlan::Call::Sync) || ::fsync(file_.Fd()) != 0);
     }
 }
 

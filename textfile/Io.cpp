@@ -1,6 +1,7 @@
 #include "textfile/Io.h"
 
 #include "textfile/ErrorNumber.h"
+#include "textfile/FaultPlan.h"
 #include "textfile/InOutError.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ void Raise(int errnoValue) {
 
 std::size_t Read(int fd, char* buffer, std::size_t size) {
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, size);
+        const ssize_t got = FaultPlan::Fails(FaultPlan::Call::Read) ? -1 : ::read(fd, buffer, size);
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)
@@ -33,7 +34,8 @@ std::size_t Read(int fd, char* buffer, std::size_t size) {
 
 std::size_t ReadAt(int fd, char* buffer, std::size_t size, off_t offset) {
     for (;;) {
-        const ssize_t got = ::pread(fd, buffer, size, offset);
+        const ssize_t got =
+            FaultPlan::Fails(FaultPlan::Call::Read) ? -1 : ::pread(fd, buffer, size, offset);
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)
@@ -43,7 +45,8 @@ std::size_t ReadAt(int fd, char* buffer, std::size_t size, off_t offset) {
 
 void WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
-        const ssize_t put = ::write(fd, data.data(), data.size());
+        const ssize_t put =
+            FaultPlan::Fails(FaultPlan::Call::Write) ? -1 : ::write(fd, data.data(), data.size());
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -55,7 +58,9 @@ void WriteAll(int fd, std::string_view data) {
 
 void WriteAllAt(int fd, std::string_view data, off_t offset) {
     while (!data.empty()) {
-        const ssize_t put = ::pwrite(fd, data.data(), data.size(), offset);
+        const ssize_t put = FaultPlan::Fails(FaultPlan::Call::Write)
+                                ? -1
+                                : ::pwrite(fd, data.data(), data.size(), offset);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -84,7 +89,7 @@ void CopyRange(int from, off_t begin, off_t end, int to) {
 }
 
 void Sync(int fd) {
-    while (::fsync(fd) != 0) {
+    while (FaultPlan::Fails(FaultPlan::Call::Sync) || ::fsync(fd) != 0) {
         if (errno != EINTR)
             Raise(errno);
     }
@@ -102,7 +107,9 @@ FileDescriptor OpenFolderOf(const std::string& name, std::string& base) {
     }
     if (base.empty())
         throw EInOutError(ErrorNumber::PathNotFound);
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(FaultPlan::Fails(FaultPlan::Call::Open)
+                          ? -1
+                          : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.IsOpen())
         Raise(errno);
     return fd;

@@ -1,5 +1,6 @@
 #include "textfile/TemporaryFile.h"
 
+#include "textfile/FaultPlan.h"
 #include "textfile/Io.h"
 
 #include <atomic>
@@ -75,7 +76,9 @@ TemporaryFile TemporaryFile::Create(int folderFd, const std::string& target,
         // starts private and gets them below.
         const mode_t mode = permissions ? S_IRUSR | S_IWUSR : 0666;
         FileDescriptor fd(
-            ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+            FaultPlan::Fails(FaultPlan::Call::Open)
+                ? -1
+                : ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (!fd.IsOpen()) {
             if (errno == EEXIST)
                 continue;
@@ -85,7 +88,8 @@ TemporaryFile TemporaryFile::Create(int folderFd, const std::string& target,
         file.folderFd_ = folderFd;
         file.name_ = std::move(name);
         file.fd_ = std::move(fd);
-        if (permissions && ::fchmod(file.fd_.Get(), *permissions) != 0)
+        if (permissions && (FaultPlan::Fails(FaultPlan::Call::Permissions) ||
+                            ::fchmod(file.fd_.Get(), *permissions) != 0))
             io::Raise(errno);
         return file;
     }
@@ -96,18 +100,20 @@ void TemporaryFile::Replace(const std::string& target) {
     io::Sync(fd_.Get());
     if (const int error = fd_.Close(); error != 0)
         io::Raise(error);
-    if (::renameat(folderFd_, name_.c_str(), folderFd_, target.c_str()) != 0)
+    if (FaultPlan::Fails(FaultPlan::Call::Rename) ||
+        ::renameat(folderFd_, name_.c_str(), folderFd_, target.c_str()) != 0)
         io::Raise(errno);
     name_.clear();
     // The rename is the commit: the new file is in place and cannot be taken back, so a
     // folder that will not sync (some file systems cannot) does not turn it into a failure.
-    (void)::fsync(folderFd_);
+    (void)(FaultPlan::Fails(FaultPlan::Call::Sync) || ::fsync(folderFd_) != 0);
 }
 
 void TemporaryFile::Remove() noexcept {
     fd_.Close();
     if (!name_.empty())
-        (void)::unlinkat(folderFd_, name_.c_str(), 0);
+        (void)(FaultPlan::Fails(FaultPlan::Call::Remove) ||
+               ::unlinkat(folderFd_, name_.c_str(), 0) != 0);
     name_.clear();
 }
 
