@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -15,6 +16,8 @@ namespace textfile::io {
 namespace {
 
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+// As many links in a row as the system itself follows.
+constexpr int kMaxLinks = 40;
 
 } // namespace
 
@@ -96,23 +99,46 @@ void Sync(int fd) {
 }
 
 FileDescriptor OpenFolderOf(const std::string& name, std::string& base) {
-    const std::size_t slash = name.rfind('/');
-    std::string folder;
-    if (slash == std::string::npos) {
-        folder = ".";
-        base = name;
-    } else {
-        folder = slash == 0 ? "/" : name.substr(0, slash);
-        base = name.substr(slash + 1);
+    std::string path = name;
+    for (int link = 0; link <= kMaxLinks; ++link) {
+        const std::size_t slash = path.rfind('/');
+        std::string folder;
+        if (slash == std::string::npos) {
+            folder = ".";
+            base = path;
+        } else {
+            folder = slash == 0 ? "/" : path.substr(0, slash);
+            base = path.substr(slash + 1);
+        }
+        if (base.empty())
+            throw EInOutError(ErrorNumber::PathNotFound);
+        FileDescriptor fd(FaultPlan::Fails(FaultPlan::Call::Open)
+                              ? -1
+                              : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.IsOpen())
+            Raise(errno);
+
+        // A name that is a symbolic link stays one: the new file must take the place of the
+        // file it leads to, in that file's folder.
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length =
+            FaultPlan::Fails(FaultPlan::Call::Status)
+                ? -1
+                : ::readlinkat(fd.Get(), base.c_str(), target.data(), target.size());
+        if (length < 0) {
+            // Not a link, or nothing there yet: this is the name to write.
+            if (errno == EINVAL || errno == ENOENT)
+                return fd;
+            Raise(errno);
+        }
+        if (static_cast<std::size_t>(length) >= target.size())
+            Raise(ENAMETOOLONG);
+        target.resize(static_cast<std::size_t>(length));
+        if (target.empty())
+            Raise(ENOENT);
+        path = target.front() == '/' ? target : folder + "/" + target;
     }
-    if (base.empty())
-        throw EInOutError(ErrorNumber::PathNotFound);
-    FileDescriptor fd(FaultPlan::Fails(FaultPlan::Call::Open)
-                          ? -1
-                          : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.IsOpen())
-        Raise(errno);
-    return fd;
+    Raise(ELOOP);
 }
 
 } // namespace textfile::io

@@ -24,6 +24,8 @@ ReplacingWriter::ReplacingWriter(const std::string& name) : folder_(io::OpenFold
         LockedFile::Open(folder_.Get(), base_, O_WRONLY, LockedFile::Lock::Exclusive, old_);
     if (error != 0 && error != ErrorNumber::FileNotFound)
         throw EInOutError(error);
+    if (old_.IsOpen())
+        TemporaryFile::RemoveLeftOvers(folder_.Get(), base_);
     temporary_ = TemporaryFile::Create(folder_.Get(), base_,
                                        old_.IsOpen() ? std::optional<mode_t>(old_.Permissions())
                                                      : std::nullopt);

@@ -7,16 +7,26 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace textfile {
 
 namespace {
 
 constexpr int kTries = 100;
+constexpr std::size_t kSuffixLength = 6;
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+struct FolderCloser {
+    void operator()(DIR* folder) const noexcept { (void)::closedir(folder); }
+};
 
 std::uint64_t SplitMix(std::uint64_t& state) noexcept {
     std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
@@ -36,10 +46,8 @@ std::uint64_t Seed() noexcept {
 }
 
 std::string RandomSuffix(std::uint64_t& state) {
-    static constexpr char kAlphabet[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::uint64_t bits = SplitMix(state);
-    std::string suffix(6, '\0');
+    std::string suffix(kSuffixLength, '\0');
     for (char& c : suffix) {
         c = kAlphabet[bits % (sizeof kAlphabet - 1)];
         bits /= sizeof kAlphabet - 1;
@@ -107,6 +115,34 @@ void TemporaryFile::Replace(const std::string& target) {
     // The rename is the commit: the new file is in place and cannot be taken back, so a
     // folder that will not sync (some file systems cannot) does not turn it into a failure.
     (void)(FaultPlan::Fails(FaultPlan::Call::Sync) || ::fsync(folderFd_) != 0);
+}
+
+void TemporaryFile::RemoveLeftOvers(int folderFd, const std::string& target) noexcept {
+    const int listingFd = FaultPlan::Fails(FaultPlan::Call::List)
+                              ? -1
+                              : ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listingFd < 0)
+        return;
+    const std::unique_ptr<DIR, FolderCloser> folder(::fdopendir(listingFd));
+    if (!folder) {
+        (void)::close(listingFd);
+        return;
+    }
+    const std::string prefix = "." + target + ".";
+    try {
+        std::vector<std::string> leftOvers;
+        while (const dirent* entry = ::readdir(folder.get())) {
+            const std::string_view name = entry->d_name;
+            if (name.size() == prefix.size() + kSuffixLength && name.starts_with(prefix) &&
+                name.find_first_not_of(kAlphabet, prefix.size()) == std::string_view::npos)
+                leftOvers.emplace_back(name);
+        }
+        for (const std::string& name : leftOvers)
+            (void)(FaultPlan::Fails(FaultPlan::Call::Remove) ||
+                   ::unlinkat(folderFd, name.c_str(), 0) != 0);
+    } catch (...) {
+        // Without memory for the names they stay until the next time.
+    }
 }
 
 void TemporaryFile::Remove() noexcept {

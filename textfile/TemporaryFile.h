@@ -29,6 +29,11 @@ public:
     // Syncs and closes the file and renames it over target; from then on it is kept.
     void Replace(const std::string& target);
 
+    // Removes what an opening that was killed, or could not remove its file, left in the
+    // folder. Only safe while target is held with the exclusive lock: no other opening can be
+    // writing a new file for it then.
+    static void RemoveLeftOvers(int folderFd, const std::string& target) noexcept;
+
 private:
     void Remove() noexcept;
 

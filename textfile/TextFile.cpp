@@ -8,6 +8,7 @@
 #include "textfile/LineReader.h"
 #include "textfile/LockedFile.h"
 #include "textfile/ReplacingWriter.h"
+#include "textfile/TemporaryFile.h"
 
 #include <fcntl.h>
 #include <utility>
@@ -41,6 +42,7 @@ void TextFile::Append(int linesPerEntry) {
             LockedFile::Open(folder.Get(), base, O_RDWR, LockedFile::Lock::Exclusive, file);
         error != 0)
         throw EInOutError(error);
+    TemporaryFile::RemoveLeftOvers(folder.Get(), base);
     const AppendPoint point = AppendPoint::Find(file.Fd(), file.Size(), linesPerEntry);
     if (point.InsideFile())
         opening_ = std::make_unique<ReplacingWriter>(std::move(folder), std::move(base),

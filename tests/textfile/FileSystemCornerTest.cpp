@@ -1,0 +1,183 @@
+#include "ScratchDirectory.h"
+
+#include "textfile/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace textfile_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kOld = "a\r\nb\r\nc\r\n";
+const std::string kCtrlZ(1, '\x1a');
+
+// How data.txt leads to the file that holds the catalogue.
+struct LinkCase {
+    const char* name;
+    // The link's text, as given to symlink; "{abs}" stands for the scratch folder.
+    std::vector<std::pair<std::string, std::string>> links; // link name, its target
+    std::string file;                                       // where the catalogue really is
+    bool fileExists;
+};
+
+std::string Expand(std::string text) {
+    if (const auto at = text.find("{abs}"); at != std::string::npos)
+        text.replace(at, 5, fs::current_path().string());
+    return text;
+}
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ThroughALink : public ::testing::TestWithParam<LinkCase> {
+protected:
+    void SetUp() override {
+        fs::create_directory("store");
+        for (const auto& [name, target] : GetParam().links)
+            ASSERT_EQ(::symlink(Expand(target).c_str(), name.c_str()), 0) << name;
+        if (GetParam().fileExists) {
+            WriteBytes(GetParam().file, kOld + kCtrlZ + "tail");
+            ASSERT_EQ(::chmod(GetParam().file.c_str(), 0640), 0);
+        }
+    }
+
+    // Every link is still the link it was, the file holds bytes and no folder holds anything
+    // else.
+    void ExpectLinksKeptAndFile(const std::string& bytes) {
+        for (const auto& [name, target] : GetParam().links) {
+            ASSERT_TRUE(fs::is_symlink(name)) << name << " was replaced";
+            EXPECT_EQ(fs::read_symlink(name).string(), Expand(target));
+        }
+        EXPECT_FALSE(fs::is_symlink(GetParam().file));
+        EXPECT_EQ(ReadBytes(GetParam().file), bytes);
+        std::vector<std::string> expected;
+        for (const auto& [name, target] : GetParam().links)
+            if (name.find('/') == std::string::npos)
+                expected.push_back(name);
+        expected.push_back("store");
+        if (GetParam().file.find('/') == std::string::npos)
+            expected.push_back(GetParam().file);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(folder_.Names(), expected);
+        std::vector<std::string> stored;
+        for (const auto& entry : fs::directory_iterator("store"))
+            stored.push_back(entry.path().filename().string());
+        std::sort(stored.begin(), stored.end());
+        std::vector<std::string> expectedStored;
+        for (const auto& [name, target] : GetParam().links)
+            if (name.starts_with("store/"))
+                expectedStored.push_back(name.substr(6));
+        if (GetParam().file.starts_with("store/"))
+            expectedStored.push_back(GetParam().file.substr(6));
+        std::sort(expectedStored.begin(), expectedStored.end());
+        EXPECT_EQ(stored, expectedStored);
+    }
+
+    ScratchDirectory folder_;
+};
+
+TEST_P(ThroughALink, RewriteReplacesTheFileItLeadsToAndKeepsTheLink) {
+    textfile::TextFile file(kDataFile);
+    file.Rewrite();
+    file.WriteLn("new");
+    file.Close();
+    ExpectLinksKeptAndFile("new\r\n");
+    if (GetParam().fileExists) {
+        struct stat status {};
+        ASSERT_EQ(::stat(GetParam().file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+    }
+}
+
+TEST_P(ThroughALink, AppendInFrontOfACtrlZReplacesTheFileItLeadsTo) {
+    if (!GetParam().fileExists)
+        GTEST_SKIP() << "an append needs the file";
+    textfile::TextFile file(kDataFile);
+    file.Append(kLinesPerEntry);
+    file.WriteLn("d");
+    file.WriteLn("e");
+    file.WriteLn("f");
+    file.Close();
+    ExpectLinksKeptAndFile(kOld + "d\r\ne\r\nf\r\n" + kCtrlZ + "tail");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ThroughALink,
+    ::testing::Values(
+        LinkCase{"relative_in_the_same_folder", {{"data.txt", "real.txt"}}, "real.txt", true},
+        LinkCase{"relative_into_another_folder",
+                 {{"data.txt", "store/real.txt"}},
+                 "store/real.txt",
+                 true},
+        LinkCase{"absolute", {{"data.txt", "{abs}/store/real.txt"}}, "store/real.txt", true},
+        // The second link is relative to its own folder, not to the current one.
+        LinkCase{"chain_of_two",
+                 {{"data.txt", "store/link.txt"}, {"store/link.txt", "real.txt"}},
+                 "store/real.txt",
+                 true},
+        LinkCase{"dangling", {{"data.txt", "store/real.txt"}}, "store/real.txt", false}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+class LeftOvers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteBytes(kDataFile, kOld);
+        for (const std::string& name : kForeign)
+            WriteBytes(name, "x");
+        WriteBytes(".data.txt.Ab3dE9", "half a rewrite");
+        WriteBytes(".data.txt.zzzzzz", "another");
+    }
+
+    // Names like ours that are not ours: other lengths, other characters, other files.
+    const std::vector<std::string> kForeign = {".data.txt.abc", ".data.txt.Ab3dE9x",
+                                               ".data.txt.Ab-dE9", ".other.txt.Ab3dE9",
+                                               "data.txt.Ab3dE9"};
+
+    std::vector<std::string> ForeignAndData() const {
+        std::vector<std::string> names = kForeign;
+        names.push_back(kDataFile);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    ScratchDirectory folder_;
+};
+
+TEST_F(LeftOvers, GoWithTheNextAppend) {
+    textfile::TextFile file(kDataFile);
+    file.Append(kLinesPerEntry);
+    file.WriteLn("d");
+    file.WriteLn("e");
+    file.WriteLn("f");
+    file.Close();
+    EXPECT_EQ(folder_.Names(), ForeignAndData());
+    EXPECT_EQ(ReadBytes(kDataFile), kOld + "d\r\ne\r\nf\r\n");
+}
+
+TEST_F(LeftOvers, GoWithTheNextRewrite) {
+    textfile::TextFile file(kDataFile);
+    file.Rewrite();
+    file.Close();
+    EXPECT_EQ(folder_.Names(), ForeignAndData());
+}
+
+TEST_F(LeftOvers, StayWhileOnlyReadingOrWhileTheFileIsHeld) {
+    textfile::TextFile file(kDataFile);
+    ASSERT_EQ(file.Reset(), 0);
+    textfile::TextFile other(kDataFile);
+    // The reader's shared lock keeps the writer out before it looks at the folder.
+    EXPECT_EQ(ErrorOf([&] { other.Rewrite(); }), 32);
+    file.Close();
+    EXPECT_EQ(folder_.Names().size(), ForeignAndData().size() + 2);
+}
+
+} // namespace
+} // namespace textfile_test
