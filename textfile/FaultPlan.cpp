@@ -40,8 +40,14 @@ bool FaultPlan::Next(Call call) noexcept {
     const auto kind = static_cast<std::size_t>(call);
     const std::uint64_t number = ++calls_[kind];
     const Rule& rule = rules_[kind];
-    if (rule.k == 0 || number < rule.k || (number > rule.k && rule.repeat == Repeat::Once))
+    if (rule.k == 0)
         return false;
+    if (rule.repeat == Repeat::AfterFirstFailure) {
+        if (injected_.load() == 0)
+            return false;
+    } else if (number < rule.k || (number > rule.k && rule.repeat == Repeat::Once)) {
+        return false;
+    }
     ++injected_;
     ++injectedEver_;
     errno = rule.error;

@@ -29,7 +29,13 @@ public:
     };
     static constexpr std::size_t kCalls = 12;
 
-    enum class Repeat : std::uint8_t { Once, FromThenOn };
+    enum class Repeat : std::uint8_t {
+        Once,
+        FromThenOn,
+        // Every call of the kind after the plan's first failure of any kind, as when a disk
+        // has gone bad; k does not count.
+        AfterFirstFailure,
+    };
 
     // A plan that fails nothing yet; it counts the calls while it is in force.
     FaultPlan() noexcept;
