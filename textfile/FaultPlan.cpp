@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace textfile {
 
@@ -21,7 +22,12 @@ FaultPlan::~FaultPlan() {
 
 void FaultPlan::Fail(Call call, std::uint64_t k, int error, Repeat repeat) noexcept {
     const auto kind = static_cast<std::size_t>(call);
-    rules_[kind] = Rule{calls_[kind].load() + k, error, repeat};
+    rules_[kind] = Rule{calls_[kind].load() + k, error, repeat, {}};
+}
+
+void FaultPlan::Before(Call call, std::uint64_t k, std::function<void()> action, Repeat repeat) {
+    const auto kind = static_cast<std::size_t>(call);
+    rules_[kind] = Rule{calls_[kind].load() + k, 0, repeat, std::move(action)};
 }
 
 std::uint64_t FaultPlan::Calls(Call call) const noexcept {
@@ -46,6 +52,10 @@ bool FaultPlan::Next(Call call) noexcept {
         if (injected_.load() == 0)
             return false;
     } else if (number < rule.k || (number > rule.k && rule.repeat == Repeat::Once)) {
+        return false;
+    }
+    if (rule.action) {
+        rule.action();
         return false;
     }
     ++injected_;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace textfile {
 
@@ -47,6 +48,11 @@ public:
     // own error value (errno here), and with FromThenOn every later call of the kind as well.
     void Fail(Call call, std::uint64_t k, int error, Repeat repeat = Repeat::Once) noexcept;
 
+    // Runs action just before the k-th call of that kind instead of failing it, so that a
+    // test can change the file system at that very moment, as another process might.
+    void Before(Call call, std::uint64_t k, std::function<void()> action,
+                Repeat repeat = Repeat::Once);
+
     // The calls of a kind made, and the failures made, since the plan came into force.
     [[nodiscard]] std::uint64_t Calls(Call call) const noexcept;
     [[nodiscard]] std::uint64_t Injected() const noexcept;
@@ -68,6 +74,7 @@ private:
         std::uint64_t k = 0; // 0: this kind never fails
         int error = 0;
         Repeat repeat = Repeat::Once;
+        std::function<void()> action;
     };
 
     bool Next(Call call) noexcept;

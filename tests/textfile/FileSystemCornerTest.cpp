@@ -1,5 +1,7 @@
 #include "ScratchDirectory.h"
 
+#include "textfile/ErrorNumber.h"
+#include "textfile/FaultPlan.h"
 #include "textfile/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +180,101 @@ TEST_F(LeftOvers, StayWhileOnlyReadingOrWhileTheFileIsHeld) {
     file.Close();
     EXPECT_EQ(folder_.Names().size(), ForeignAndData().size() + 2);
 }
+
+} // namespace
+} // namespace textfile_test
+
+namespace textfile_test {
+namespace {
+
+enum class Opening { Reset, Append, Rewrite };
+
+class ReplacedBeforeTheLock : public ::testing::TestWithParam<Opening> {
+protected:
+    void SetUp() override { WriteBytes(kDataFile, kOld); }
+
+    // What a rewrite by another process does: a complete new file renamed over the old.
+    static void ReplaceByAnother() {
+        WriteBytes("other.txt", "x\r\ny\r\nz\r\n");
+        fs::rename("other.txt", kDataFile);
+    }
+
+    // Opens, and appends or rewrites one entry; returns the error number.
+    static int OpenAndWork(textfile::TextFile& file, std::vector<Entry>& read) {
+        switch (GetParam()) {
+        case Opening::Reset:
+            if (const int error = file.Reset(); error != 0)
+                return error;
+            read = ReadEntries(file);
+            file.Close();
+            return 0;
+        case Opening::Append:
+        case Opening::Rewrite:
+            return ErrorOf([&] {
+                if (GetParam() == Opening::Append)
+                    file.Append(kLinesPerEntry);
+                else
+                    file.Rewrite();
+                file.WriteLn("d");
+                file.WriteLn("e");
+                file.WriteLn("f");
+                file.Close();
+            });
+        }
+        return -1;
+    }
+
+    ScratchDirectory folder_;
+};
+
+TEST_P(ReplacedBeforeTheLock, OpeningNoticesAndTakesTheNewFile) {
+    textfile::TextFile file(kDataFile);
+    std::vector<Entry> read;
+    textfile::FaultPlan plan;
+    plan.Before(textfile::FaultPlan::Call::Lock, 1, ReplaceByAnother);
+    ASSERT_EQ(OpenAndWork(file, read), 0);
+    // The lock taken on the replaced file was let go and taken again on the new one.
+    EXPECT_EQ(plan.Calls(textfile::FaultPlan::Call::Lock), 2u);
+    switch (GetParam()) {
+    case Opening::Reset:
+        EXPECT_EQ(read, (std::vector<Entry>{{"x", "y", "z"}}));
+        break;
+    case Opening::Append:
+        // Not into the old file, which no name leads to any more.
+        EXPECT_EQ(ReadBytes(kDataFile), "x\r\ny\r\nz\r\nd\r\ne\r\nf\r\n");
+        break;
+    case Opening::Rewrite:
+        EXPECT_EQ(ReadBytes(kDataFile), "d\r\ne\r\nf\r\n");
+        break;
+    }
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+}
+
+TEST_P(ReplacedBeforeTheLock, EveryTimeIsASharingFailure) {
+    textfile::TextFile file(kDataFile);
+    std::vector<Entry> read;
+    textfile::FaultPlan plan;
+    plan.Before(textfile::FaultPlan::Call::Lock, 1, ReplaceByAnother,
+                textfile::FaultPlan::Repeat::FromThenOn);
+    EXPECT_EQ(OpenAndWork(file, read), textfile::ErrorNumber::SharingViolation);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(ReadBytes(kDataFile), "x\r\ny\r\nz\r\n");
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, ReplacedBeforeTheLock,
+                         ::testing::Values(Opening::Reset, Opening::Append, Opening::Rewrite),
+                         [](const auto& param) {
+                             switch (param.param) {
+                             case Opening::Reset:
+                                 return std::string("Reset");
+                             case Opening::Append:
+                                 return std::string("Append");
+                             case Opening::Rewrite:
+                                 return std::string("Rewrite");
+                             }
+                             return std::string("?");
+                         });
 
 } // namespace
 } // namespace textfile_test
