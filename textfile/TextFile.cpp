@@ -11,9 +11,16 @@
 #include "textfile/TemporaryFile.h"
 
 #include <fcntl.h>
+#include <string>
 #include <utility>
 
 namespace textfile {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+} // namespace
 
 TextFile::TextFile(std::string name) : name_(std::move(name)) {}
 
@@ -72,6 +79,12 @@ void TextFile::ReadLn(AnsiString& text) {
 
 void TextFile::WriteLn(std::string_view text) {
     try {
+        // A line that begins with a Ctrl-Z would end the data there if it began an entry, and
+        // hide every entry after it. A CR in front keeps it text: reading drops it again.
+        if (!text.empty() && text.front() == kCtrlZ) {
+            Current().WriteLn(std::string(1, '\r').append(text));
+            return;
+        }
         Current().WriteLn(text);
     } catch (...) {
         opening_.reset();
