@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -26,7 +27,18 @@ using Entry = std::array<std::string, kLinesPerEntry>;
     std::abort();
 }
 
-// A folder of our own for the whole run, the current directory from the first input on.
+std::string& ScratchFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void RemoveScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(ScratchFolder(), ignored);
+}
+
+// A folder of our own for the whole run, the current directory from the first input on, and
+// gone when the run ends.
 void EnterScratchFolder() {
     static bool entered = false;
     if (entered)
@@ -36,6 +48,8 @@ void EnterScratchFolder() {
                                                           : "/tmp/textfile_fuzz.XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0)
         Fail("no scratch folder");
+    ScratchFolder() = pattern;
+    std::atexit(RemoveScratchFolder);
     entered = true;
 }
 
