@@ -65,7 +65,8 @@ void ReplacingWriter::Commit() {
     Flush();
     if (insertAt_)
         io::CopyRange(old_.Fd(), *insertAt_, old_.Size(), temporary_.Fd());
-    temporary_.Replace(base_);
+    // Where there was no file, one that another opening created meanwhile is not overwritten.
+    temporary_.Replace(base_, old_.IsOpen());
 }
 
 void ReplacingWriter::Flush() {

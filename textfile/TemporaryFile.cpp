@@ -1,11 +1,14 @@
 #include "textfile/TemporaryFile.h"
 
+#include "textfile/ErrorNumber.h"
 #include "textfile/FaultPlan.h"
+#include "textfile/InOutError.h"
 #include "textfile/Io.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,6 +56,21 @@ std::string RandomSuffix(std::uint64_t& state) {
         bits /= sizeof kAlphabet - 1;
     }
     return suffix;
+}
+
+// Renames from to a name that must be free; a file system without that kind of rename gets a
+// new link and loses the old one, which fails as well when the name is taken.
+int MoveToFreeName(int folderFd, const std::string& from, const std::string& to) noexcept {
+    if (::renameat2(folderFd, from.c_str(), folderFd, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (FaultPlan::Fails(FaultPlan::Call::Rename) ||
+        ::linkat(folderFd, from.c_str(), folderFd, to.c_str(), 0) != 0)
+        return -1;
+    // The file is in place; a second name left on it goes with the next writer's clean-up.
+    (void)(FaultPlan::Fails(FaultPlan::Call::Remove) || ::unlinkat(folderFd, from.c_str(), 0));
+    return 0;
 }
 
 } // namespace
@@ -104,13 +122,17 @@ TemporaryFile TemporaryFile::Create(int folderFd, const std::string& target,
     io::Raise(EEXIST);
 }
 
-void TemporaryFile::Replace(const std::string& target) {
+void TemporaryFile::Replace(const std::string& target, bool mayReplace) {
     io::Sync(fd_.Get());
     if (const int error = fd_.Close(); error != 0)
         io::Raise(error);
     if (FaultPlan::Fails(FaultPlan::Call::Rename) ||
-        ::renameat(folderFd_, name_.c_str(), folderFd_, target.c_str()) != 0)
+        (mayReplace ? ::renameat(folderFd_, name_.c_str(), folderFd_, target.c_str())
+                    : MoveToFreeName(folderFd_, name_, target)) != 0) {
+        if (errno == EEXIST && !mayReplace)
+            throw EInOutError(ErrorNumber::SharingViolation);
         io::Raise(errno);
+    }
     name_.clear();
     // The rename is the commit: the new file is in place and cannot be taken back, so a
     // folder that will not sync (some file systems cannot) does not turn it into a failure.

@@ -278,3 +278,36 @@ INSTANTIATE_TEST_SUITE_P(Openings, ReplacedBeforeTheLock,
 
 } // namespace
 } // namespace textfile_test
+
+namespace textfile_test {
+namespace {
+
+class CreatedMeanwhile : public ::testing::Test {
+protected:
+    ScratchDirectory folder_;
+};
+
+// Two openings that both find no file: the second to finish must not overwrite what the
+// first one created.
+TEST_F(CreatedMeanwhile, CreatingRewriteKeepsTheOtherFileAndIsASharingFailure) {
+    textfile::TextFile file(kDataFile);
+    {
+        textfile::FaultPlan plan;
+        plan.Before(textfile::FaultPlan::Call::Rename, 1,
+                    [] { WriteBytes(kDataFile, "theirs\r\nd\r\nt\r\n"); });
+        file.Rewrite();
+        file.WriteLn("ours");
+        EXPECT_EQ(ErrorOf([&] { file.Close(); }), textfile::ErrorNumber::SharingViolation);
+    }
+    EXPECT_EQ(ReadBytes(kDataFile), "theirs\r\nd\r\nt\r\n");
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+
+    // Tried again, it finds the file and replaces it as any rewrite does.
+    file.Rewrite();
+    file.WriteLn("ours");
+    file.Close();
+    EXPECT_EQ(ReadBytes(kDataFile), "ours\r\n");
+}
+
+} // namespace
+} // namespace textfile_test
