@@ -66,6 +66,8 @@ int LockedFile::Open(int folderFd, const std::string& path, int flags, Lock lock
         opened.fd_ = std::move(fd);
         opened.size_ = openedStatus.st_size;
         opened.permissions_ = openedStatus.st_mode & 07777;
+        opened.version_ = Version{openedStatus.st_dev, openedStatus.st_ino, openedStatus.st_size,
+                                  openedStatus.st_mtim.tv_sec, openedStatus.st_mtim.tv_nsec};
         return 0;
     }
     return ErrorNumber::SharingViolation;

@@ -13,6 +13,17 @@ class LockedFile {
 public:
     enum class Lock { Shared, Exclusive };
 
+    // Which file it was and how it stood when the lock was taken: equal versions mean that
+    // nothing was written to the file in between.
+    struct Version {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modifiedSeconds = 0;
+        long nanoseconds = 0;
+        bool operator==(const Version&) const = default;
+    };
+
     LockedFile() noexcept = default;
 
     // Opens path (relative to folderFd) with the open flags given and takes the lock without
@@ -26,11 +37,13 @@ public:
     // Size and permission bits when the lock was taken.
     [[nodiscard]] off_t Size() const noexcept { return size_; }
     [[nodiscard]] mode_t Permissions() const noexcept { return permissions_; }
+    [[nodiscard]] const Version& GetVersion() const noexcept { return version_; }
 
 private:
     FileDescriptor fd_;
     off_t size_ = 0;
     mode_t permissions_ = 0;
+    Version version_;
 };
 
 } // namespace textfile

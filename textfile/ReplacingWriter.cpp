@@ -17,13 +17,16 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 } // namespace
 
-ReplacingWriter::ReplacingWriter(const std::string& name) : folder_(io::OpenFolderOf(name, base_)) {
+ReplacingWriter::ReplacingWriter(const std::string& name, std::optional<LockedFile::Version> read)
+    : folder_(io::OpenFolderOf(name, base_)) {
     // Opened for writing, although it is never written, so that a file we may not write
     // cannot be replaced either.
     const int error =
         LockedFile::Open(folder_.Get(), base_, O_WRONLY, LockedFile::Lock::Exclusive, old_);
     if (error != 0 && error != ErrorNumber::FileNotFound)
         throw EInOutError(error);
+    if (read && (!old_.IsOpen() || old_.GetVersion() != *read))
+        throw EInOutError(ErrorNumber::SharingViolation);
     if (old_.IsOpen())
         TemporaryFile::RemoveLeftOvers(folder_.Get(), base_);
     temporary_ = TemporaryFile::Create(folder_.Get(), base_,

@@ -11,6 +11,7 @@
 #include "textfile/TemporaryFile.h"
 
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,9 +36,14 @@ int TextFile::Reset() noexcept {
 }
 
 void TextFile::Rewrite() {
+    // A rewrite right after reading writes what was read, changed: another process that
+    // wrote to the file in between must not lose that.
+    std::optional<LockedFile::Version> read;
+    if (const auto* reader = dynamic_cast<const LineReader*>(opening_.get()))
+        read = reader->GetVersion();
     // The earlier opening goes first: a reader's shared lock would keep our own writer out.
     opening_.reset();
-    opening_ = std::make_unique<ReplacingWriter>(name_);
+    opening_ = std::make_unique<ReplacingWriter>(name_, read);
 }
 
 void TextFile::Append(int linesPerEntry) {

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +73,9 @@ void Say(const char* line) {
 
 void CreateForms() {
     EnsureApplication();
+    // Another worker may hold the file just then: the start-up says so and goes on, with the
+    // grid filled by the next refill.
+    MessageBoxCatcher boxes;
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form2);
     vcl::Application->CreateForm(Form3);
@@ -368,7 +372,7 @@ void ProcessTest::twoInstancesAddEveryEntryOnce() {
     const auto first = Start("add A " + QString::number(kAddsEach));
     const auto second = Start("add B " + QString::number(kAddsEach));
     for (QProcess* worker : {first.get(), second.get()}) {
-        QVERIFY(worker->waitForFinished(120000));
+        QVERIFY(worker->waitForFinished(300000));
         QCOMPARE(worker->exitStatus(), QProcess::NormalExit);
         QCOMPARE(worker->exitCode(), 0);
     }
@@ -401,7 +405,7 @@ void ProcessTest::readerNeverSeesAPartialFile() {
 
     const auto reader = Start("read " + QString::number(kReaderEntries));
     const auto deleter = Start("delete " + QString::number(kDeletes));
-    QVERIFY(deleter->waitForFinished(120000));
+    QVERIFY(deleter->waitForFinished(300000));
     QCOMPARE(deleter->exitCode(), 0);
     QFile stop(app_->Path("stop"));
     QVERIFY(stop.open(QIODevice::WriteOnly));
@@ -419,6 +423,10 @@ void ProcessTest::readerNeverSeesAPartialFile() {
 }
 
 int main(int argc, char** argv) {
+    // The workers flush the file to disk thousands of times, which a busy disk makes slow
+    // beyond measure; in memory a kill leaves the same file behind.
+    if (qEnvironmentVariableIsEmpty("KARTOTEKA_WORKER") && ::access("/dev/shm", W_OK) == 0)
+        qputenv("TMPDIR", "/dev/shm");
     QApplication application(argc, argv);
     if (const QByteArray job = qgetenv("KARTOTEKA_WORKER"); !job.isEmpty())
         return RunWorker(QString::fromUtf8(job));

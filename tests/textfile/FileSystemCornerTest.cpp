@@ -311,3 +311,74 @@ TEST_F(CreatedMeanwhile, CreatingRewriteKeepsTheOtherFileAndIsASharingFailure) {
 
 } // namespace
 } // namespace textfile_test
+
+namespace textfile_test {
+namespace {
+
+// What another process does to the file between a delete's read and its rewrite.
+struct MeanwhileCase {
+    const char* name;
+    void (*change)();
+    std::string after; // empty: no file
+};
+
+void PrintTo(const MeanwhileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class WrittenBetweenReadAndRewrite : public ::testing::TestWithParam<MeanwhileCase> {
+protected:
+    ScratchDirectory folder_;
+};
+
+TEST_P(WrittenBetweenReadAndRewrite, RewriteIsASharingFailureAndLosesNothing) {
+    WriteBytes(kDataFile, kOld);
+    textfile::TextFile file(kDataFile);
+    ASSERT_EQ(file.Reset(), 0);
+    ASSERT_EQ(ReadEntries(file).size(), 1u);
+    {
+        textfile::FaultPlan plan;
+        plan.Before(textfile::FaultPlan::Call::Lock, 1, GetParam().change);
+        EXPECT_EQ(ErrorOf([&] { file.Rewrite(); }), textfile::ErrorNumber::SharingViolation);
+    }
+    EXPECT_FALSE(file.IsOpen());
+    if (GetParam().after.empty()) {
+        // Nothing is made up in its place either.
+        EXPECT_TRUE(folder_.Names().empty());
+        return;
+    }
+    EXPECT_EQ(ReadBytes(kDataFile), GetParam().after);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+
+    // Read again, the rewrite goes through.
+    ASSERT_EQ(file.Reset(), 0);
+    ReadEntries(file);
+    file.Rewrite();
+    file.Close();
+    EXPECT_EQ(ReadBytes(kDataFile), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WrittenBetweenReadAndRewrite,
+                         ::testing::Values(MeanwhileCase{"appended",
+                                                         [] {
+                                                             textfile::TextFile other(kDataFile);
+                                                             other.Append(kLinesPerEntry);
+                                                             other.WriteLn("d");
+                                                             other.WriteLn("e");
+                                                             other.WriteLn("f");
+                                                             other.Close();
+                                                         },
+                                                         kOld + "d\r\ne\r\nf\r\n"},
+                                           MeanwhileCase{"replaced",
+                                                         [] {
+                                                             WriteBytes("other.txt",
+                                                                        "x\r\ny\r\nz\r\n");
+                                                             fs::rename("other.txt", kDataFile);
+                                                         },
+                                                         "x\r\ny\r\nz\r\n"},
+                                           MeanwhileCase{"removed", [] { fs::remove(kDataFile); },
+                                                         ""}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace textfile_test
