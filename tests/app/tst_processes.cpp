@@ -220,6 +220,7 @@ private slots:
     void killedWorkerLeavesOldOrNew();
     void twoInstancesAddEveryEntryOnce();
     void readerNeverSeesAPartialFile();
+    void addsDuringDeletesAreKept();
 
 private:
     // A worker in the fixture's folder.
@@ -420,6 +421,39 @@ void ProcessTest::readerNeverSeesAPartialFile() {
         expected += Entry("r " + QByteArray::number(i), "disk", "date");
     QCOMPARE(app_->ReadData(), expected);
     qInfo("reader: %s", reader->readAllStandardOutput().trimmed().constData());
+}
+
+void ProcessTest::addsDuringDeletesAreKept() {
+    constexpr int kOld = 60;
+    constexpr int kRemoved = 40;
+    constexpr int kAdded = 200;
+    QByteArray catalogue;
+    for (int i = 0; i < kOld; ++i)
+        catalogue += Entry("r " + QByteArray::number(i), "disk", "date");
+    app_->WriteData(catalogue);
+
+    const auto deleter = Start("delete " + QString::number(kRemoved));
+    const auto adder = Start("add B " + QString::number(kAdded));
+    for (QProcess* worker : {deleter.get(), adder.get()}) {
+        QVERIFY(worker->waitForFinished(300000));
+        QCOMPARE(worker->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(worker->exitCode(), 0);
+    }
+
+    // A delete that was told of a failure may have gone through all the same and been tried
+    // again, so at least kRemoved old entries are gone; but every added one is there, once,
+    // in the order added.
+    const QByteArray data = app_->ReadData();
+    QByteArray added;
+    for (int i = 0; i < kAdded; ++i)
+        added += Entry("B" + QByteArray::number(i), "disk", "date");
+    QVERIFY2(data.endsWith(added), data.right(200).constData());
+    const QByteArray old = data.chopped(added.size());
+    QVERIFY(old.size() <= catalogue.size() - (catalogue.size() / kOld) * kRemoved + 100);
+    QVERIFY(catalogue.endsWith(old));
+    QVERIFY(old.isEmpty() || old.startsWith("r "));
+    qInfo("deleter: %s; adder: %s", deleter->readAllStandardOutput().trimmed().constData(),
+          adder->readAllStandardOutput().trimmed().constData());
 }
 
 int main(int argc, char** argv) {
