@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -53,18 +54,27 @@ void EnterScratchFolder() {
     entered = true;
 }
 
-void WriteBytes(const std::uint8_t* data, std::size_t size) {
+void WriteBytes(std::string_view bytes) {
     const int fd = ::open("data.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         Fail("cannot create data.txt");
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
         if (put <= 0)
             Fail("cannot write data.txt");
-        data += put;
-        size -= static_cast<std::size_t>(put);
+        bytes.remove_prefix(static_cast<std::size_t>(put));
     }
     ::close(fd);
+}
+
+// The reader takes the file in chunks of this many bytes, the first of them at most.
+constexpr std::size_t kReaderChunk = std::size_t{64} << 10;
+
+// An odd first byte puts one long entry in front of the rest, so that the rest meets the end
+// of the reader's first chunk somewhere in its first hundred bytes.
+std::string Padding(std::uint8_t first) {
+    const std::size_t length = kReaderChunk - 48 + (first >> 1) % 96;
+    return std::string(length - 6, 'p') + "\r\n\r\n\r\n";
 }
 
 std::vector<Entry> ReadEntries() {
@@ -91,10 +101,16 @@ void WriteEntry(textfile::TextFile& file, const Entry& entry) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     EnterScratchFolder();
-    WriteBytes(data, size);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const bool padded = size > 0 && (data[0] & 1) != 0;
+    const std::string padding = padded ? Padding(data[0]) : std::string();
+    WriteBytes(padded ? padding + std::string(input.substr(1)) : std::string(input));
     const Entry added = {"added", "", "last"};
     try {
         const std::vector<Entry> entries = ReadEntries();
+        if (padded && (entries.empty() || entries.front()[0].size() != padding.size() - 6 ||
+                       !entries.front()[1].empty() || !entries.front()[2].empty()))
+            Fail("the long entry in front was not read whole");
 
         // An append to the file as it is adds the entry after the last one read.
         {
