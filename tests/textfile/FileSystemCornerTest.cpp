@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -379,6 +380,35 @@ INSTANTIATE_TEST_SUITE_P(Changes, WrittenBetweenReadAndRewrite,
                                            MeanwhileCase{"removed", [] { fs::remove(kDataFile); },
                                                          ""}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace textfile_test
+
+namespace textfile_test {
+namespace {
+
+class FailedAppend : public ::testing::Test {
+protected:
+    ScratchDirectory folder_;
+};
+
+// The lines are written, the flush to disk fails, and cutting them back is interrupted by a
+// signal the first time: they must go all the same.
+TEST_F(FailedAppend, IsCutBackEvenWhenTheCutIsInterrupted) {
+    WriteBytes(kDataFile, kOld);
+    textfile::TextFile file(kDataFile);
+    {
+        textfile::FaultPlan plan;
+        plan.Fail(textfile::FaultPlan::Call::Sync, 1, EIO);
+        plan.Fail(textfile::FaultPlan::Call::Truncate, 1, EINTR);
+        file.Append(kLinesPerEntry);
+        for (const char* text : {"d", "e", "f"})
+            file.WriteLn(text);
+        EXPECT_EQ(ErrorOf([&] { file.Close(); }), textfile::ErrorNumber::GeneralIo);
+        EXPECT_EQ(plan.Calls(textfile::FaultPlan::Call::Truncate), 2u);
+    }
+    EXPECT_EQ(ReadBytes(kDataFile), kOld);
+}
 
 } // namespace
 } // namespace textfile_test
