@@ -27,7 +27,8 @@ void Sync(NativeHandle fd);
 
 // Opens the folder the name lies in, so that a file created next to it and the final rename
 // stay in that folder even if the current directory changes meanwhile. base receives the
-// name's last component.
+// name's last component. A name that is a symbolic link is followed to the file it leads to,
+// which is then the one to replace.
 FileDescriptor OpenFolderOf(const std::string& name, std::string& base);
 
 } // namespace textfile::io

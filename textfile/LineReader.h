@@ -31,6 +31,11 @@ public:
     // Nothing was written, so there is nothing to lose.
     void Commit() override {}
 
+    // The file as it was read.
+    [[nodiscard]] const LockedFile::Version& GetVersion() const noexcept {
+        return file_.GetVersion();
+    }
+
 private:
     // Moves on to the next chunk once the current one is used up; false at the end of the file.
     bool Fill();

@@ -13,6 +13,17 @@ class LockedFile {
 public:
     enum class Lock { Shared, Exclusive };
 
+    // Which file it was and how it stood when the lock was taken: equal versions mean that
+    // nothing was written to the file in between.
+    struct Version {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modifiedSeconds = 0;
+        long nanoseconds = 0;
+        bool operator==(const Version&) const = default;
+    };
+
     LockedFile() noexcept = default;
 
     // Opens path (relative to folderFd, or to the current directory for kCurrentFolder) with
@@ -27,11 +38,13 @@ public:
     // Size and permission bits when the lock was taken.
     [[nodiscard]] FileOffset Size() const noexcept { return size_; }
     [[nodiscard]] mode_t Permissions() const noexcept { return permissions_; }
+    [[nodiscard]] const Version& GetVersion() const noexcept { return version_; }
 
 private:
     FileDescriptor fd_;
     FileOffset size_ = 0;
     mode_t permissions_ = 0;
+    Version version_;
 };
 
 } // namespace textfile

@@ -17,13 +17,18 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 } // namespace
 
-ReplacingWriter::ReplacingWriter(const std::string& name) : folder_(io::OpenFolderOf(name, base_)) {
+ReplacingWriter::ReplacingWriter(const std::string& name, std::optional<LockedFile::Version> read)
+    : folder_(io::OpenFolderOf(name, base_)) {
     // Opened for writing, although it is never written, so that a file we may not write
     // cannot be replaced either.
     const int error =
         LockedFile::Open(folder_.Get(), base_, O_WRONLY, LockedFile::Lock::Exclusive, old_);
     if (error != 0 && error != ErrorNumber::FileNotFound)
         throw EInOutError(error);
+    if (read && (!old_.IsOpen() || old_.GetVersion() != *read))
+        throw EInOutError(ErrorNumber::SharingViolation);
+    if (old_.IsOpen())
+        TemporaryFile::RemoveLeftOvers(folder_.Get(), base_);
     temporary_ = TemporaryFile::Create(folder_.Get(), base_,
                                        old_.IsOpen() ? std::optional<mode_t>(old_.Permissions())
                                                      : std::nullopt);
@@ -63,13 +68,15 @@ void ReplacingWriter::Commit() {
     Flush();
     if (insertAt_)
         io::CopyRange(old_.Fd(), *insertAt_, old_.Size(), temporary_.Fd());
+    // Where there was no file, one that another opening created meanwhile is not overwritten.
+    const bool replacing = old_.IsOpen();
 #if defined(_WIN32)
     // Windows renames over no file that is still open, not even over one opened to be
     // deleted, so the old file is let go first. Whoever opens it in between makes the rename
     // fail, and the old content stays.
     old_ = LockedFile();
 #endif
-    temporary_.Replace(base_);
+    temporary_.Replace(base_, replacing);
 }
 
 void ReplacingWriter::Flush() {

@@ -18,8 +18,11 @@ namespace textfile {
 // with the exclusive lock until then.
 class ReplacingWriter final : public Opening {
 public:
-    // A rewrite: the new file starts empty.
-    explicit ReplacingWriter(const std::string& name);
+    // A rewrite: the new file starts empty. With read, the version an earlier opening read:
+    // a file written to since then is a sharing failure, since the new content was made from
+    // the old one and would lose what was written.
+    explicit ReplacingWriter(const std::string& name,
+                             std::optional<LockedFile::Version> read = std::nullopt);
 
     // An append in front of a Ctrl-Z: the new file holds the old bytes before insertAt, then
     // the new lines, then the old bytes from insertAt on.

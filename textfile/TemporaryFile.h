@@ -25,8 +25,15 @@ public:
 
     [[nodiscard]] NativeHandle Fd() const noexcept { return fd_.Get(); }
 
-    // Syncs and closes the file and renames it over target; from then on it is kept.
-    void Replace(const std::string& target);
+    // Syncs and closes the file and renames it over target; from then on it is kept. Without
+    // mayReplace, target must not exist: a file another opening created there meanwhile is
+    // kept, and the failure is a sharing failure.
+    void Replace(const std::string& target, bool mayReplace = true);
+
+    // Removes what an opening that was killed, or could not remove its file, left in the
+    // folder. Only safe while target is held with the exclusive lock: no other opening can be
+    // writing a new file for it then.
+    static void RemoveLeftOvers(NativeHandle folderFd, const std::string& target) noexcept;
 
 private:
     void Remove() noexcept;

@@ -8,11 +8,20 @@
 #include "textfile/LineReader.h"
 #include "textfile/LockedFile.h"
 #include "textfile/ReplacingWriter.h"
+#include "textfile/TemporaryFile.h"
 
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace textfile {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+} // namespace
 
 TextFile::TextFile(std::string name) : name_(std::move(name)) {}
 
@@ -29,9 +38,14 @@ int TextFile::Reset() noexcept {
 }
 
 void TextFile::Rewrite() {
+    // A rewrite right after reading writes what was read, changed: another process that
+    // wrote to the file in between must not lose that.
+    std::optional<LockedFile::Version> read;
+    if (const auto* reader = dynamic_cast<const LineReader*>(opening_.get()))
+        read = reader->GetVersion();
     // The earlier opening goes first: a reader's shared lock would keep our own writer out.
     Discard();
-    opening_ = std::make_unique<ReplacingWriter>(name_);
+    opening_ = std::make_unique<ReplacingWriter>(name_, read);
 }
 
 void TextFile::Append(int linesPerEntry) {
@@ -43,6 +57,7 @@ void TextFile::Append(int linesPerEntry) {
             LockedFile::Open(folder.Get(), base, O_RDWR, LockedFile::Lock::Exclusive, file);
         error != 0)
         throw EInOutError(error);
+    TemporaryFile::RemoveLeftOvers(folder.Get(), base);
     const AppendPoint point = AppendPoint::Find(file.Fd(), file.Size(), linesPerEntry);
     if (point.InsideFile())
         opening_ = std::make_unique<ReplacingWriter>(std::move(folder), std::move(base),
@@ -72,6 +87,12 @@ void TextFile::OpeningReadLn(AnsiString& text) {
 
 void TextFile::WriteLn(std::string_view text) {
     try {
+        // A line that begins with a Ctrl-Z would end the data there if it began an entry, and
+        // hide every entry after it. A CR in front keeps it text: reading drops it again.
+        if (!text.empty() && text.front() == kCtrlZ) {
+            Current().WriteLn(std::string(1, '\r').append(text));
+            return;
+        }
         Current().WriteLn(text);
     } catch (...) {
         Discard();

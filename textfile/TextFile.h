@@ -56,6 +56,8 @@ public:
         OpeningReadLn(text);
     }
 
+    // Writes the text's bytes and CR LF; a text that begins with a Ctrl-Z gets a CR in front,
+    // so that it reads back as the same text instead of ending the data.
     void WriteLn(std::string_view text);
 
     // Writes out what is buffered and commits; then the file is closed. A failure leaves the

@@ -96,14 +96,15 @@ void DeleteWindowTest::deletesTheChosenEntry_data() {
     QTest::newRow("an incomplete last entry is written whole")
         << QByteArray("a\r\n1\r\nx\r\nb\r\n2") << "1" << QByteArray("b\r\n2\r\n\r\n")
         << QStringList{"b"};
+    // A Ctrl-Z that begins a line is written after a CR, which reading drops again.
     QTest::newRow("LF alone, Ctrl-Z and NUL inside lines survive")
         << QByteArray("a\n1\nx\nb\x1A\n\x1A"
                       "2\n\0y\n",
                       15)
         << "1"
-        << QByteArray("b\x1A\r\n\x1A"
+        << QByteArray("b\x1A\r\n\r\x1A"
                       "2\r\n\0y\r\n",
-                      12)
+                      13)
         << QStringList{"b\x1A"};
     QTest::newRow("a line of a hundred thousand bytes survives")
         << QByteArray("a\r\n1\r\nx\r\n") + QByteArray(100000, 'L') + "\r\n2\r\ny\r\n"

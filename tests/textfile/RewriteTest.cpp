@@ -40,7 +40,8 @@ TEST_F(Rewriting, WritesTheBytesUnchangedAndReadsThemBack) {
 
     std::string expected;
     for (const std::string& line : lines)
-        expected += line + "\r\n";
+        // A leading Ctrl-Z gets a CR in front, so that it can never end the data.
+        expected += (line.starts_with('\x1a') ? "\r" : "") + line + "\r\n";
     EXPECT_EQ(ReadBytes(kDataFile), expected);
 
     ASSERT_EQ(file.Reset(), 0);

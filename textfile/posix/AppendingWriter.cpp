@@ -1,7 +1,9 @@
 #include "textfile/AppendingWriter.h"
 
+#include "textfile/FaultPlan.h"
 #include "textfile/Io.h"
 
+#include <cerrno>
 #include <unistd.h>
 #include <utility>
 
@@ -19,8 +21,14 @@ AppendingWriter::AppendingWriter(LockedFile file, off_t offset, std::string mend
 
 AppendingWriter::~AppendingWriter() {
     if (touched_ && !committed_) {
-        (void)::ftruncate(file_.Fd(), offset_);
-        (void)::fsync(file_.Fd());
+        // A signal must not leave the failed lines in place.
+        while ((FaultPlan::Fails(FaultPlan::Call::Truncate) ||
+                ::ftruncate(file_.Fd(), offset_) != 0) &&
+               errno == EINTR) {
+        }
+        while ((FaultPlan::Fails(FaultPlan::Call::Sync) || ::fsync(file_.Fd()) != 0) &&
+               errno == EINTR) {
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include "textfile/Io.h"
 
 #include "textfile/ErrorNumber.h"
+#include "textfile/FaultPlan.h"
 #include "textfile/InOutError.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -14,6 +16,8 @@ namespace textfile::io {
 namespace {
 
 constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
+// As many links in a row as the system itself follows.
+constexpr int kMaxLinks = 40;
 
 } // namespace
 
@@ -23,7 +27,7 @@ void Raise(int errnoValue) {
 
 std::size_t Read(int fd, char* buffer, std::size_t size) {
     for (;;) {
-        const ssize_t got = ::read(fd, buffer, size);
+        const ssize_t got = FaultPlan::Fails(FaultPlan::Call::Read) ? -1 : ::read(fd, buffer, size);
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)
@@ -33,7 +37,8 @@ std::size_t Read(int fd, char* buffer, std::size_t size) {
 
 std::size_t ReadAt(int fd, char* buffer, std::size_t size, off_t offset) {
     for (;;) {
-        const ssize_t got = ::pread(fd, buffer, size, offset);
+        const ssize_t got =
+            FaultPlan::Fails(FaultPlan::Call::Read) ? -1 : ::pread(fd, buffer, size, offset);
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)
@@ -43,7 +48,8 @@ std::size_t ReadAt(int fd, char* buffer, std::size_t size, off_t offset) {
 
 void WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
-        const ssize_t put = ::write(fd, data.data(), data.size());
+        const ssize_t put =
+            FaultPlan::Fails(FaultPlan::Call::Write) ? -1 : ::write(fd, data.data(), data.size());
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -55,7 +61,9 @@ void WriteAll(int fd, std::string_view data) {
 
 void WriteAllAt(int fd, std::string_view data, off_t offset) {
     while (!data.empty()) {
-        const ssize_t put = ::pwrite(fd, data.data(), data.size(), offset);
+        const ssize_t put = FaultPlan::Fails(FaultPlan::Call::Write)
+                                ? -1
+                                : ::pwrite(fd, data.data(), data.size(), offset);
         if (put < 0) {
             if (errno == EINTR)
                 continue;
@@ -84,28 +92,53 @@ void CopyRange(int from, off_t begin, off_t end, int to) {
 }
 
 void Sync(int fd) {
-    while (::fsync(fd) != 0) {
+    while (FaultPlan::Fails(FaultPlan::Call::Sync) || ::fsync(fd) != 0) {
         if (errno != EINTR)
             Raise(errno);
     }
 }
 
 FileDescriptor OpenFolderOf(const std::string& name, std::string& base) {
-    const std::size_t slash = name.rfind('/');
-    std::string folder;
-    if (slash == std::string::npos) {
-        folder = ".";
-        base = name;
-    } else {
-        folder = slash == 0 ? "/" : name.substr(0, slash);
-        base = name.substr(slash + 1);
+    std::string path = name;
+    for (int link = 0; link <= kMaxLinks; ++link) {
+        const std::size_t slash = path.rfind('/');
+        std::string folder;
+        if (slash == std::string::npos) {
+            folder = ".";
+            base = path;
+        } else {
+            folder = slash == 0 ? "/" : path.substr(0, slash);
+            base = path.substr(slash + 1);
+        }
+        if (base.empty())
+            throw EInOutError(ErrorNumber::PathNotFound);
+        FileDescriptor fd(FaultPlan::Fails(FaultPlan::Call::Open)
+                              ? -1
+                              : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!fd.IsOpen())
+            Raise(errno);
+
+        // A name that is a symbolic link stays one: the new file must take the place of the
+        // file it leads to, in that file's folder.
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length =
+            FaultPlan::Fails(FaultPlan::Call::Status)
+                ? -1
+                : ::readlinkat(fd.Get(), base.c_str(), target.data(), target.size());
+        if (length < 0) {
+            // Not a link, or nothing there yet: this is the name to write.
+            if (errno == EINVAL || errno == ENOENT)
+                return fd;
+            Raise(errno);
+        }
+        if (static_cast<std::size_t>(length) >= target.size())
+            Raise(ENAMETOOLONG);
+        target.resize(static_cast<std::size_t>(length));
+        if (target.empty())
+            Raise(ENOENT);
+        path = target.front() == '/' ? target : folder + "/" + target;
     }
-    if (base.empty())
-        throw EInOutError(ErrorNumber::PathNotFound);
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.IsOpen())
-        Raise(errno);
-    return fd;
+    Raise(ELOOP);
 }
 
 } // namespace textfile::io

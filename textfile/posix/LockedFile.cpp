@@ -1,6 +1,7 @@
 #include "textfile/LockedFile.h"
 
 #include "textfile/ErrorNumber.h"
+#include "textfile/FaultPlan.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,7 +19,7 @@ constexpr int kTries = 5;
 
 int TakeLock(int fd, LockedFile::Lock lock) noexcept {
     const int operation = (lock == LockedFile::Lock::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
-    while (::flock(fd, operation) != 0) {
+    while (FaultPlan::Fails(FaultPlan::Call::Lock) || ::flock(fd, operation) != 0) {
         if (errno != EINTR)
             return FromErrno(errno, true);
     }
@@ -32,11 +33,13 @@ int LockedFile::Open(int folderFd, const std::string& path, int flags, Lock lock
     for (int attempt = 0; attempt < kTries; ++attempt) {
         // Non-blocking, so that a FIFO by that name cannot hang the open.
         FileDescriptor fd(
-            ::openat(folderFd, path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+            FaultPlan::Fails(FaultPlan::Call::Open)
+                ? -1
+                : ::openat(folderFd, path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
         if (!fd.IsOpen())
             return FromErrno(errno);
         struct stat openedStatus {};
-        if (::fstat(fd.Get(), &openedStatus) != 0)
+        if (FaultPlan::Fails(FaultPlan::Call::Status) || ::fstat(fd.Get(), &openedStatus) != 0)
             return FromErrno(errno);
         // A directory opens for reading on Linux; it is still no file to read lines from.
         if (!S_ISREG(openedStatus.st_mode))
@@ -44,13 +47,14 @@ int LockedFile::Open(int folderFd, const std::string& path, int flags, Lock lock
         if (const int error = TakeLock(fd.Get(), lock); error != 0)
             return error;
         // The size only holds still once the lock keeps writers out.
-        if (::fstat(fd.Get(), &openedStatus) != 0)
+        if (FaultPlan::Fails(FaultPlan::Call::Status) || ::fstat(fd.Get(), &openedStatus) != 0)
             return FromErrno(errno);
 
         // A rewrite replaces the file by a rename, so the lock is only good if the name still
         // leads to the file it was taken on.
         struct stat namedStatus {};
-        if (::fstatat(folderFd, path.c_str(), &namedStatus, 0) != 0) {
+        if (FaultPlan::Fails(FaultPlan::Call::Status) ||
+            ::fstatat(folderFd, path.c_str(), &namedStatus, 0) != 0) {
             if (errno == ENOENT)
                 continue;
             return FromErrno(errno);
@@ -62,6 +66,8 @@ int LockedFile::Open(int folderFd, const std::string& path, int flags, Lock lock
         opened.fd_ = std::move(fd);
         opened.size_ = openedStatus.st_size;
         opened.permissions_ = openedStatus.st_mode & 07777;
+        opened.version_ = Version{openedStatus.st_dev, openedStatus.st_ino, openedStatus.st_size,
+                                  openedStatus.st_mtim.tv_sec, openedStatus.st_mtim.tv_nsec};
         return 0;
     }
     return ErrorNumber::SharingViolation;

@@ -1,17 +1,23 @@
 #include "textfile/TemporaryFile.h"
 
+#include "textfile/ErrorNumber.h"
+#include "textfile/InOutError.h"
 #include "textfile/Io.h"
 #include "textfile/win32/Path.h"
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace textfile {
 
 namespace {
 
 constexpr int kTries = 100;
+constexpr std::size_t kSuffixLength = 6;
+constexpr wchar_t kWideAlphabet[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
 
 // Six letters that are unlikely to name a file already there; CREATE_NEW settles the rest.
 std::string RandomSuffix() {
@@ -25,7 +31,7 @@ std::string RandomSuffix() {
     bits *= 0xBF58476D1CE4E5B9u;
     bits ^= bits >> 29;
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix(6, '\0');
+    std::string suffix(kSuffixLength, '\0');
     for (char& c : suffix) {
         c = kAlphabet[bits % (sizeof kAlphabet - 1)];
         bits /= sizeof kAlphabet - 1;
@@ -78,16 +84,46 @@ TemporaryFile TemporaryFile::Create(NativeHandle folderFd, const std::string& ta
 
 // MoveFileExW replaces the target in one step whether or not it exists, and with
 // MOVEFILE_WRITE_THROUGH it returns only once the rename is on disk, which is what syncing
-// the folder does on Linux.
-void TemporaryFile::Replace(const std::string& target) {
+// the folder does on Linux. Without MOVEFILE_REPLACE_EXISTING it fails where the target is.
+void TemporaryFile::Replace(const std::string& target, bool mayReplace) {
     io::Sync(fd_.Get());
     if (const int error = fd_.Close(); error != 0)
         io::Raise(error);
+    const DWORD flags =
+        MOVEFILE_WRITE_THROUGH | (mayReplace ? DWORD{MOVEFILE_REPLACE_EXISTING} : DWORD{0});
     if (!::MoveFileExW(win32::PathIn(folderFd_, name_).c_str(),
-                       win32::PathIn(folderFd_, target).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        io::Raise(static_cast<int>(::GetLastError()));
+                       win32::PathIn(folderFd_, target).c_str(), flags)) {
+        const DWORD error = ::GetLastError();
+        if (!mayReplace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+            throw EInOutError(ErrorNumber::SharingViolation);
+        io::Raise(static_cast<int>(error));
+    }
     name_.clear();
+}
+
+void TemporaryFile::RemoveLeftOvers(NativeHandle folderFd, const std::string& target) noexcept {
+    try {
+        const std::string prefix = "." + target + ".";
+        WIN32_FIND_DATAW found{};
+        const HANDLE search =
+            ::FindFirstFileW(win32::PathIn(folderFd, prefix + "*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return;
+        std::vector<std::wstring> leftOvers;
+        const std::wstring widePrefix = win32::Widen(prefix);
+        do {
+            const std::wstring_view name = found.cFileName;
+            if (name.size() == widePrefix.size() + kSuffixLength && name.starts_with(widePrefix) &&
+                name.find_first_not_of(kWideAlphabet, widePrefix.size()) == std::wstring_view::npos)
+                leftOvers.emplace_back(name);
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+        const std::wstring folder = win32::PathIn(folderFd, "");
+        for (const std::wstring& name : leftOvers)
+            (void)::DeleteFileW((folder + name).c_str());
+    } catch (...) {
+        // Without memory for the names they stay until the next time.
+    }
 }
 
 void TemporaryFile::Remove() noexcept {

@@ -1,0 +1,251 @@
+// Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
+// add and a delete through the real windows: afterwards the file holds the catalogue from
+// before or after the action, the box gave the right message, nothing is left beside the
+// file, and the next action works.
+
+#include "support/AppFixture.h"
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+
+#include "textfile/ErrorNumber.h"
+#include "textfile/FaultPlan.h"
+#include "textfile/InOutError.h"
+#include "vcl/Application.h"
+#include "vcl/BitBtn.h"
+#include "vcl/LabeledEdit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <optional>
+
+using textfile::FaultPlan;
+
+namespace {
+
+enum class Action { StartUp, Add, Delete };
+
+constexpr FaultPlan::Call kCalls[] = {
+    FaultPlan::Call::Open,        FaultPlan::Call::Lock,   FaultPlan::Call::Read,
+    FaultPlan::Call::Write,       FaultPlan::Call::Sync,   FaultPlan::Call::Truncate,
+    FaultPlan::Call::Rename,      FaultPlan::Call::Close,  FaultPlan::Call::Status,
+    FaultPlan::Call::Permissions, FaultPlan::Call::Remove, FaultPlan::Call::List,
+};
+
+// The failures that matter: no space, a device error, no right, another holder.
+constexpr int kErrors[] = {ENOSPC, EIO, EACCES, EWOULDBLOCK};
+
+// What cleaning up after a failure does may fail as well, from the first failure on.
+constexpr FaultPlan::Call kCleanUp[] = {FaultPlan::Call::Truncate, FaultPlan::Call::Remove,
+                                        FaultPlan::Call::Close};
+
+const QByteArray kMissing("<no data.txt>");
+
+QString MessageFor(int number) {
+    return vcl::TApplication::MessageText(
+        QString::fromStdString(textfile::EInOutError::MessageFor(number)));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Action)
+
+class FaultTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void everyFailedCallLeavesOldOrNew_data();
+    void everyFailedCallLeavesOldOrNew();
+
+private:
+    void SetFile(const QByteArray& bytes);
+    // The file holds bytes and the windows are ready for the action.
+    void Restart(Action action, const QByteArray& bytes);
+    // Runs the action on the file as it is; returns the boxes' texts.
+    QStringList Run(Action action);
+    QStringList Leftovers() const;
+
+    std::unique_ptr<AppFixture> app_;
+};
+
+void FaultTest::init() {
+    app_ = std::make_unique<AppFixture>();
+}
+
+void FaultTest::cleanup() {
+    app_.reset();
+}
+
+void FaultTest::Restart(Action action, const QByteArray& bytes) {
+    if (action == Action::StartUp) {
+        app_->DestroyForms();
+        SetFile(bytes);
+        return;
+    }
+    // Back: the windows are as after any earlier action, and then the grid shows the file.
+    Form3->BitBtn2->Click();
+    SetFile(bytes);
+    if (action == Action::Delete)
+        Form3->BitBtn2->Click();
+}
+
+void FaultTest::SetFile(const QByteArray& bytes) {
+    if (bytes == kMissing)
+        QFile::remove(app_->Path());
+    else
+        app_->WriteData(bytes);
+}
+
+QStringList FaultTest::Run(Action action) {
+    MessageBoxCatcher boxes;
+    switch (action) {
+    case Action::StartUp:
+        app_->CreateForms();
+        break;
+    case Action::Add:
+        Form2->LabeledEdit1->SetText("N");
+        Form2->LabeledEdit2->SetText("D");
+        Form2->LabeledEdit3->SetText("T");
+        Form2->BitBtn1->Click();
+        break;
+    case Action::Delete:
+        Form3->LabeledEdit1->SetText("1");
+        Form3->BitBtn1->Click();
+        break;
+    }
+    return boxes.Texts();
+}
+
+QStringList FaultTest::Leftovers() const {
+    QStringList names =
+        QDir(app_->Path("."))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeAll("data.txt");
+    return names;
+}
+
+void FaultTest::everyFailedCallLeavesOldOrNew_data() {
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("cleanUpFails");
+
+    const QByteArray catalogue("X\r\nx\r\n1\r\nY\r\ny\r\n2\r\nX\r\nx\r\n1\r\nZ\r\nz\r\n3\r\n");
+    struct Row {
+        const char* name;
+        Action action;
+        QByteArray before;
+    };
+    const Row rows[] = {
+        {"start-up", Action::StartUp, catalogue},
+        {"start-up, no file", Action::StartUp, kMissing},
+        {"add", Action::Add, catalogue},
+        {"add, incomplete entry", Action::Add, QByteArray("a\r\nb")},
+        {"add in front of a Ctrl-Z", Action::Add, QByteArray("a\r\nb\r\nc\r\n\x1atail")},
+        {"add, no file", Action::Add, kMissing},
+        {"delete", Action::Delete, catalogue},
+        {"delete, Ctrl-Z", Action::Delete, QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n\x1a")},
+    };
+    for (const Row& row : rows) {
+        QTest::newRow(row.name) << row.action << row.before << false;
+        QTest::newRow(QByteArray(row.name) + ", clean-up fails too")
+            << row.action << row.before << true;
+    }
+}
+
+void FaultTest::everyFailedCallLeavesOldOrNew() {
+    QFETCH(Action, action);
+    QFETCH(QByteArray, before);
+    QFETCH(bool, cleanUpFails);
+
+    // The catalogue after one action and after a second one, without faults.
+    if (action != Action::StartUp)
+        app_->CreateForms();
+    Restart(action, before);
+    QCOMPARE(Run(action), QStringList());
+    const QByteArray after = app_->ReadData();
+    QCOMPARE(Run(action), QStringList());
+    const QByteArray afterTwo = app_->ReadData();
+    QVERIFY(after != before || action == Action::StartUp);
+
+    const std::uint64_t injectedBefore = FaultPlan::InjectedEver();
+    int scenarios = 0;
+    for (const FaultPlan::Call call : kCalls) {
+        for (const int error : kErrors) {
+            for (const auto repeat : {FaultPlan::Repeat::Once, FaultPlan::Repeat::FromThenOn}) {
+                for (std::uint64_t k = 1;; ++k) {
+                    const QString where =
+                        QString("call %1, error %2, k %3, %4")
+                            .arg(static_cast<int>(call))
+                            .arg(error)
+                            .arg(k)
+                            .arg(repeat == FaultPlan::Repeat::Once ? "once" : "from then on");
+                    Restart(action, before);
+                    QStringList texts;
+                    bool reached = false;
+                    {
+                        FaultPlan plan;
+                        plan.Fail(call, k, error, repeat);
+                        if (cleanUpFails)
+                            for (const FaultPlan::Call cleanUp : kCleanUp)
+                                if (cleanUp != call)
+                                    plan.Fail(cleanUp, 1, EIO,
+                                              FaultPlan::Repeat::AfterFirstFailure);
+                        texts = Run(action);
+                        reached = plan.Injected() > 0;
+                    }
+                    ++scenarios;
+                    const QByteArray now = app_->ReadData();
+                    QVERIFY2(now == before || now == after, qPrintable(where + ": " + now));
+                    if (!texts.isEmpty()) {
+                        const int number =
+                            textfile::FromErrno(error, call == FaultPlan::Call::Lock);
+                        // A clean-up that fails after a failure that did not matter speaks
+                        // for itself.
+                        QVERIFY2(texts == QStringList{MessageFor(number)} ||
+                                     (cleanUpFails && texts == QStringList{MessageFor(31)}),
+                                 qPrintable(where + ": " + texts.join('|')));
+                        // An add that says it failed added nothing, unless taking it back
+                        // failed too.
+                        if (action == Action::Add && !cleanUpFails)
+                            QVERIFY2(now == before, qPrintable(where));
+                    } else {
+                        // Only a failure that cannot matter goes unreported.
+                        QVERIFY2(now == after, qPrintable(where));
+                    }
+                    if (!cleanUpFails)
+                        QVERIFY2(Leftovers().isEmpty(),
+                                 qPrintable(where + ": " + Leftovers().join(' ')));
+
+                    // The next action works and leaves nothing behind.
+                    if (action == Action::StartUp)
+                        app_->DestroyForms();
+                    else
+                        Form3->BitBtn2->Click();
+                    QVERIFY2(Run(action).isEmpty(), qPrintable(where));
+                    QVERIFY2(app_->ReadData() == (now == before ? after : afterTwo),
+                             qPrintable(where));
+                    // While there is no file there is no lock that makes it safe to remove what
+                    // another opening may be writing.
+                    if (!(cleanUpFails && before == kMissing))
+                        QVERIFY2(Leftovers().isEmpty(),
+                                 qPrintable(where + ": " + Leftovers().join(' ')));
+                    if (!reached)
+                        break;
+                    QVERIFY2(k < 1000, qPrintable(where));
+                }
+            }
+        }
+    }
+    qInfo("%d scenarios, %llu faults injected", scenarios,
+          static_cast<unsigned long long>(FaultPlan::InjectedEver() - injectedBefore));
+}
+
+QTEST_MAIN(FaultTest)
+#include "tst_faults.moc"
