@@ -25,6 +25,10 @@ void CopyRange(NativeHandle from, FileOffset begin, FileOffset end, NativeHandle
 
 void Sync(NativeHandle fd);
 
+// Cuts the file back to length and flushes it, as far as the system lets: this undoes a failed
+// append, where there is no one left to tell of a failure.
+void CutBack(NativeHandle fd, FileOffset length) noexcept;
+
 // Opens the folder the name lies in, so that a file created next to it and the final rename
 // stay in that folder even if the current directory changes meanwhile. base receives the
 // name's last component. A name that is a symbolic link is followed to the file it leads to,

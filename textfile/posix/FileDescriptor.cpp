@@ -8,21 +8,6 @@
 
 namespace textfile {
 
-FileDescriptor::~FileDescriptor() {
-    Close();
-}
-
-FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)) {}
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
 int FileDescriptor::Close() noexcept {
     if (fd_ < 0)
         return 0;

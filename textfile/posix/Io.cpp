@@ -15,7 +15,6 @@ namespace textfile::io {
 
 namespace {
 
-constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 // As many links in a row as the system itself follows.
 constexpr int kMaxLinks = 40;
 
@@ -74,27 +73,19 @@ void WriteAllAt(int fd, std::string_view data, off_t offset) {
     }
 }
 
-void CopyRange(int from, off_t begin, off_t end, int to) {
-    if (begin >= end)
-        return;
-    const auto chunk = std::make_unique_for_overwrite<char[]>(kCopyChunk);
-    while (begin < end) {
-        const auto wanted =
-            static_cast<std::size_t>(std::min(end - begin, static_cast<off_t>(kCopyChunk)));
-        const std::size_t got = ReadAt(from, chunk.get(), wanted, begin);
-        // The file is locked against writers, so it cannot shrink under us; if it did anyway,
-        // stopping keeps what is there.
-        if (got == 0)
-            return;
-        WriteAll(to, std::string_view(chunk.get(), got));
-        begin += static_cast<off_t>(got);
-    }
-}
-
 void Sync(int fd) {
     while (FaultPlan::Fails(FaultPlan::Call::Sync) || ::fsync(fd) != 0) {
         if (errno != EINTR)
             Raise(errno);
+    }
+}
+
+void CutBack(int fd, off_t length) noexcept {
+    // A signal must not leave the failed lines in place.
+    while ((FaultPlan::Fails(FaultPlan::Call::Truncate) || ::ftruncate(fd, length) != 0) &&
+           errno == EINTR) {
+    }
+    while ((FaultPlan::Fails(FaultPlan::Call::Sync) || ::fsync(fd) != 0) && errno == EINTR) {
     }
 }
 

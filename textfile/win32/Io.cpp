@@ -11,7 +11,6 @@ namespace textfile::io {
 
 namespace {
 
-constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
 // ReadFile and WriteFile count in a DWORD.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
@@ -87,26 +86,18 @@ void WriteAllAt(NativeHandle fd, std::string_view data, FileOffset offset) {
     }
 }
 
-void CopyRange(NativeHandle from, FileOffset begin, FileOffset end, NativeHandle to) {
-    if (begin >= end)
-        return;
-    const auto chunk = std::make_unique_for_overwrite<char[]>(kCopyChunk);
-    while (begin < end) {
-        const auto wanted =
-            static_cast<std::size_t>(std::min(end - begin, static_cast<FileOffset>(kCopyChunk)));
-        const std::size_t got = ReadAt(from, chunk.get(), wanted, begin);
-        // The file is held against writers, so it cannot shrink under us; if it did anyway,
-        // stopping keeps what is there.
-        if (got == 0)
-            return;
-        WriteAll(to, std::string_view(chunk.get(), got));
-        begin += static_cast<FileOffset>(got);
-    }
-}
-
 void Sync(NativeHandle fd) {
     if (!::FlushFileBuffers(win32::AsHandle(fd)))
         RaiseLastError();
+}
+
+void CutBack(NativeHandle fd, FileOffset length) noexcept {
+    const HANDLE handle = win32::AsHandle(fd);
+    LARGE_INTEGER end{};
+    end.QuadPart = length;
+    if (::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN))
+        (void)::SetEndOfFile(handle);
+    (void)::FlushFileBuffers(handle);
 }
 
 FileDescriptor OpenFolderOf(const std::string& name, std::string& base) {

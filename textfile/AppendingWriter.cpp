@@ -1,7 +1,6 @@
 #include "textfile/AppendingWriter.h"
 
 #include "textfile/Io.h"
-#include "textfile/win32/Path.h"
 
 #include <utility>
 
@@ -18,14 +17,8 @@ AppendingWriter::AppendingWriter(LockedFile file, FileOffset offset, std::string
     : file_(std::move(file)), offset_(offset), pending_(std::move(mend)) {}
 
 AppendingWriter::~AppendingWriter() {
-    if (touched_ && !committed_) {
-        const HANDLE handle = win32::AsHandle(file_.Fd());
-        LARGE_INTEGER end{};
-        end.QuadPart = offset_;
-        if (::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN))
-            (void)::SetEndOfFile(handle);
-        (void)::FlushFileBuffers(handle);
-    }
+    if (touched_ && !committed_)
+        io::CutBack(file_.Fd(), offset_);
 }
 
 void AppendingWriter::WriteLn(std::string_view text) {
