@@ -50,17 +50,6 @@ QByteArray Catalogue(int entries) {
     return bytes;
 }
 
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 QStringList LeftOvers(const QString& folder) {
     return QDir(folder).entryList({".data.txt.*"}, QDir::Files | QDir::Hidden);
 }

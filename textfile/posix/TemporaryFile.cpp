@@ -75,24 +75,6 @@ int MoveToFreeName(int folderFd, const std::string& from, const std::string& to)
 
 } // namespace
 
-TemporaryFile::~TemporaryFile() {
-    Remove();
-}
-
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : folderFd_(other.folderFd_), name_(std::exchange(other.name_, {})), fd_(std::move(other.fd_)) {
-}
-
-TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
-    if (this != &other) {
-        Remove();
-        folderFd_ = other.folderFd_;
-        name_ = std::exchange(other.name_, {});
-        fd_ = std::move(other.fd_);
-    }
-    return *this;
-}
-
 TemporaryFile TemporaryFile::Create(int folderFd, const std::string& target,
                                     std::optional<mode_t> permissions) {
     std::uint64_t state = Seed();

@@ -41,24 +41,6 @@ std::string RandomSuffix() {
 
 } // namespace
 
-TemporaryFile::~TemporaryFile() {
-    Remove();
-}
-
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : folderFd_(other.folderFd_), name_(std::exchange(other.name_, {})), fd_(std::move(other.fd_)) {
-}
-
-TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
-    if (this != &other) {
-        Remove();
-        folderFd_ = other.folderFd_;
-        name_ = std::exchange(other.name_, {});
-        fd_ = std::move(other.fd_);
-    }
-    return *this;
-}
-
 // The new file gets the security the folder gives every new file; Windows has no permission
 // bits to copy from the old one.
 TemporaryFile TemporaryFile::Create(NativeHandle folderFd, const std::string& target,

@@ -146,3 +146,14 @@ FileSizeLimit::~FileSizeLimit() {
     limit.rlim_max = static_cast<rlim_t>(previousHard_);
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}

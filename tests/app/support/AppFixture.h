@@ -30,6 +30,10 @@ private:
     QString previous_;
 };
 
+// The bytes of any file, or "<missing>" when it cannot be read; and a file written whole.
+QByteArray ReadFile(const QString& path);
+void WriteFile(const QString& path, const QByteArray& bytes);
+
 // The code-page bytes of a text, as the file and the grid hold them.
 std::string Bytes(const QString& text);
 QByteArray FileBytes(const QString& text);
