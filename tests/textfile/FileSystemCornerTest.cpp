@@ -410,5 +410,53 @@ TEST_F(FailedAppend, IsCutBackEvenWhenTheCutIsInterrupted) {
     EXPECT_EQ(ReadBytes(kDataFile), kOld);
 }
 
+// A large file is read ahead on a thread of its own. A read that fails there reaches the
+// reader where the lines read before it run out: each of those as written, then the failure's
+// number, and the file is closed. The failing read is the first, one in the middle, or the
+// one that would have met the end.
+class ReadAheadFailure : public ::testing::TestWithParam<std::uint64_t> {
+protected:
+    ScratchDirectory folder_;
+};
+
+std::string EntryName(std::size_t entry) {
+    return "name of entry " + std::to_string(entry);
+}
+
+TEST_P(ReadAheadFailure, ReachesTheReaderAfterTheLinesBeforeIt) {
+    constexpr std::size_t kEntries = 250000;
+    std::string bytes;
+    for (std::size_t entry = 0; entry < kEntries; ++entry)
+        bytes += EntryName(entry) + "\r\nDVD\r\n22.12.2026\r\n";
+    ASSERT_GT(bytes.size(), std::size_t{8} << 20) << "too small to be read ahead";
+    WriteBytes(kDataFile, bytes);
+
+    textfile::FaultPlan plan;
+    plan.Fail(textfile::FaultPlan::Call::Read, GetParam(), EIO);
+    textfile::TextFile file(kDataFile);
+    ASSERT_EQ(file.Reset(), 0);
+    std::size_t entries = 0;
+    std::string text;
+    const int error = ErrorOf([&] {
+        while (!file.Eof()) {
+            file.ReadLn(text);
+            ASSERT_EQ(text, EntryName(entries));
+            file.ReadLn(text);
+            file.ReadLn(text);
+            ASSERT_EQ(text, "22.12.2026");
+            ++entries;
+        }
+    });
+    // Even when only the end was still to be found, the failure is not passed over as the end.
+    EXPECT_EQ(error, textfile::ErrorNumber::GeneralIo);
+    EXPECT_LE(entries, kEntries);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(plan.Injected(), 1u);
+}
+
+// The file is 9.2 MiB, read in chunks of 256 KiB: 37 reads with bytes, and a 38th that finds
+// the end.
+INSTANTIATE_TEST_SUITE_P(Reads, ReadAheadFailure, ::testing::Values(1, 2, 20, 37, 38));
+
 } // namespace
 } // namespace textfile_test
