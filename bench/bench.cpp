@@ -3,6 +3,7 @@
 // "ratio NAME VALUE" line per comparison.
 
 #include "CatalogueGenerator.h"
+#include "WholeFile.h"
 
 #include "RecordFile.h"
 #include "RecordGrid.h"
@@ -83,31 +84,6 @@ Pair MedianPair(int runs, const std::function<void()>& first, const std::functio
     return {median(firsts), median(seconds), median(ratios)};
 }
 
-void WriteFile(const QString& path, const std::string& bytes) {
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-    std::fclose(file);
-}
-
-std::string ReadWhole(const char* path) {
-    std::string bytes;
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return bytes;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return bytes;
-}
-
 // Only reads the file: what the system's copy costs.
 void ReadOnly(const char* path) {
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
@@ -147,7 +123,7 @@ std::size_t ScanLines(const char* path) {
 // The floor for a delete: read the file, write its bytes to a new file, flush it and rename
 // it over a copy.
 void CopyOver(const char* from, const char* target) {
-    const std::string bytes = ReadWhole(from);
+    const std::string bytes = ReadWhole(QString::fromLocal8Bit(from));
     const std::string fresh = std::string(target) + ".new";
     const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
@@ -244,7 +220,7 @@ int main(int argc, char* argv[]) {
                           std::size_t{1000000}}) {
         const QString dir = root.filePath(QString::number(n));
         QDir().mkpath(dir);
-        WriteFile(dir + "/data.txt", generator.Catalogue(n));
+        WriteWhole(dir + "/data.txt", generator.Catalogue(n));
         catalogues.push_back({n, dir});
     }
     const Catalogue& empty = catalogues[0];
@@ -355,19 +331,19 @@ int main(int argc, char* argv[]) {
     ratios.emplace_back("add/scan", addMillion / (scanMillion + addTen));
 
     // One delete through the delete window on a million entries, against copying the file.
-    const std::string master = ReadWhole(millionPath.constData());
+    const std::string master = ReadWhole(million.path());
     const QString copyPath = root.filePath("copy.txt");
     const QByteArray copyPathBytes = QFile::encodeName(copyPath);
     const double copy = Median(
         5, [&] { CopyOver(millionPath.constData(), copyPathBytes.constData()); },
-        [&] { WriteFile(copyPath, master); });
+        [&] { WriteWhole(copyPath, master); });
     QDir::setCurrent(million.dir);
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form3);
     const double remove = Median(
         5, [] { Form3->BitBtn1Click(); },
         [&] {
-            WriteFile(million.path(), master);
+            WriteWhole(million.path(), master);
             RefillGrid(*Form1->StringGrid1, true);
             NumberRows(*Form1->StringGrid1);
             Form3->LabeledEdit1->SetText("500000");
@@ -375,7 +351,7 @@ int main(int argc, char* argv[]) {
     vcl::Application->DestroyForms();
     Form1 = nullptr;
     Form3 = nullptr;
-    WriteFile(million.path(), master);
+    WriteWhole(million.path(), master);
     Row("delete", million.entries, remove);
     Row("read+write+rename", million.entries, copy);
     ratios.emplace_back("delete/copy", remove / copy);

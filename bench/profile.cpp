@@ -4,6 +4,7 @@
 // unless the folder already holds one, so that a profile need not include making it.
 
 #include "CatalogueGenerator.h"
+#include "WholeFile.h"
 
 #include "RecordGrid.h"
 #include "Unit1.h"
@@ -29,13 +30,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void WriteFile(const QString& path, const std::string& bytes) {
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-        std::exit(1);
-    std::fclose(file);
-}
 
 // Time spent in each step of the loads so far: refill, numbering, and dropping the grid.
 double loadSteps[3] = {};
@@ -88,7 +82,7 @@ void Delete(int runs, const QString& path, const std::string& master) {
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form3);
     for (int i = 0; i < runs; ++i) {
-        WriteFile(path, master);
+        WriteWhole(path, master);
         Form3->LabeledEdit1->SetText("500000");
         Form3->BitBtn1Click();
     }
@@ -108,15 +102,12 @@ int main(int argc, char* argv[]) {
     const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : temporary.path();
     const QString path = folder + "/data.txt";
     const QString masterPath = folder + "/master.txt";
-    std::string master;
-    if (QFile masterFile(masterPath); masterFile.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = masterFile.readAll();
-        master.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    } else {
+    std::string master = ReadWhole(masterPath);
+    if (master.empty()) {
         master = CatalogueGenerator(20261222).Catalogue(1000000);
-        WriteFile(masterPath, master);
+        WriteWhole(masterPath, master);
     }
-    WriteFile(path, master);
+    WriteWhole(path, master);
     QDir::setCurrent(folder);
 
     const auto start = Clock::now();
