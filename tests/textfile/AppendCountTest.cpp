@@ -66,11 +66,7 @@ TEST_P(AppendCount, CompletesTheLastEntry) {
     const CountCase& c = GetParam();
     WriteBytes(kDataFile, c.before);
     textfile::TextFile file(kDataFile);
-    file.Append(kLinesPerEntry);
-    file.WriteLn("N");
-    file.WriteLn("D");
-    file.WriteLn("T");
-    file.Close();
+    AppendEntry(file, {"N", "D", "T"});
     const std::string after = ReadBytes(kDataFile);
     EXPECT_TRUE(after == c.after) << "got " << after.size() << " bytes, want " << c.after.size();
 }

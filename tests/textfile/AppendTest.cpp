@@ -83,11 +83,7 @@ TEST_P(AppendMend, GivesTheExactBytes) {
     const FileIdentity before = IdentityOf(kDataFile);
 
     textfile::TextFile file(kDataFile);
-    file.Append(kLinesPerEntry);
-    file.WriteLn("N");
-    file.WriteLn("D");
-    file.WriteLn("T");
-    file.Close();
+    AppendEntry(file, {"N", "D", "T"});
 
     EXPECT_TRUE(ReadBytes(kDataFile) == c.after);
     EXPECT_EQ(IdentityOf(kDataFile) != before, c.replaced);
@@ -123,11 +119,7 @@ TEST_F(Appending, EntriesReadBackInOrder) {
     WriteBytes(kDataFile, "");
     for (const std::string name : {"first", "second", "third"}) {
         textfile::TextFile file(kDataFile);
-        file.Append(kLinesPerEntry);
-        file.WriteLn(name);
-        file.WriteLn("disk " + name);
-        file.WriteLn("");
-        file.Close();
+        AppendEntry(file, {name, "disk " + name, ""});
     }
     textfile::TextFile file(kDataFile);
     ASSERT_EQ(file.Reset(), 0);

@@ -104,11 +104,7 @@ TEST_P(ThroughALink, AppendInFrontOfACtrlZReplacesTheFileItLeadsTo) {
     if (!GetParam().fileExists)
         GTEST_SKIP() << "an append needs the file";
     textfile::TextFile file(kDataFile);
-    file.Append(kLinesPerEntry);
-    file.WriteLn("d");
-    file.WriteLn("e");
-    file.WriteLn("f");
-    file.Close();
+    AppendEntry(file, {"d", "e", "f"});
     ExpectLinksKeptAndFile(kOld + "d\r\ne\r\nf\r\n" + kCtrlZ + "tail");
 }
 
@@ -156,11 +152,7 @@ protected:
 
 TEST_F(LeftOvers, GoWithTheNextAppend) {
     textfile::TextFile file(kDataFile);
-    file.Append(kLinesPerEntry);
-    file.WriteLn("d");
-    file.WriteLn("e");
-    file.WriteLn("f");
-    file.Close();
+    AppendEntry(file, {"d", "e", "f"});
     EXPECT_EQ(folder_.Names(), ForeignAndData());
     EXPECT_EQ(ReadBytes(kDataFile), kOld + "d\r\ne\r\nf\r\n");
 }

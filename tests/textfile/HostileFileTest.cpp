@@ -79,10 +79,7 @@ TEST_P(HostileFile, ReadRewriteAndAppendKeepEveryEntry) {
     file.Close();
     EXPECT_EQ(Read(), GetParam().entries());
 
-    file.Append(kLinesPerEntry);
-    for (const char* text : {"added", "disk", "date"})
-        file.WriteLn(text);
-    file.Close();
+    AppendEntry(file, {"added", "disk", "date"});
     std::vector<Entry> expected = GetParam().entries();
     expected.push_back({"added", "disk", "date"});
     EXPECT_EQ(Read(), expected);
@@ -92,10 +89,7 @@ TEST_P(HostileFile, ReadRewriteAndAppendKeepEveryEntry) {
 TEST_P(HostileFile, AppendToTheFileAsItIsAddsAfterTheLastEntry) {
     WriteBytes(kDataFile, GetParam().bytes());
     textfile::TextFile file(kDataFile);
-    file.Append(kLinesPerEntry);
-    for (const char* text : {"added", "disk", "date"})
-        file.WriteLn(text);
-    file.Close();
+    AppendEntry(file, {"added", "disk", "date"});
     std::vector<Entry> expected = GetParam().entries();
     expected.push_back({"added", "disk", "date"});
     EXPECT_EQ(Read(), expected);

@@ -82,6 +82,13 @@ FileIdentity IdentityOf(const std::string& path) {
 }
 #endif
 
+void AppendEntry(textfile::TextFile& file, const Entry& entry) {
+    file.Append(kLinesPerEntry);
+    for (const std::string& text : entry)
+        file.WriteLn(text);
+    file.Close();
+}
+
 std::vector<Entry> ReadEntries(textfile::TextFile& file) {
     // More entries than any case holds: a reader that never reaches the end stops here.
     constexpr std::size_t kCeiling = 1000000;

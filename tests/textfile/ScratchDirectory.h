@@ -42,6 +42,9 @@ std::string ReadBytes(const std::string& path);
 using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
 FileIdentity IdentityOf(const std::string& path);
 
+// Appends one entry and closes the file, as the add window does.
+void AppendEntry(textfile::TextFile& file, const Entry& entry);
+
 // Reads the way the program does: while the end test reports data, three lines. Each line is
 // read into a string that still holds an earlier text, so a text left in place shows.
 std::vector<Entry> ReadEntries(textfile::TextFile& file);
