@@ -1,5 +1,6 @@
 #include "textfile/AppendPoint.h"
 
+#include "textfile/AnsiString.h"
 #include "textfile/Io.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@ namespace {
 // Large enough that the calls to read cost little beside the copying, small enough to stay in
 // the cache between the read and the count.
 constexpr std::size_t kChunk = std::size_t{256} << 10;
-constexpr char kCtrlZ = 26;
 
 struct ChunkScan {
     std::uint64_t lineEnds = 0;

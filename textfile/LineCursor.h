@@ -40,8 +40,6 @@ public:
 private:
     friend class LineReader;
 
-    static constexpr char kCtrlZ = 26;
-
     const char* chunk_ = nullptr;
     const std::uint32_t* ends_ = nullptr;
     std::size_t position_ = 0;

@@ -116,7 +116,7 @@ bool LineReader::Eof() {
         return true;
     if (cursor_.position_ == chunk_->Size() && !Fill())
         return true;
-    dataEnded_ = chunk_->Bytes()[cursor_.position_] == LineCursor::kCtrlZ;
+    dataEnded_ = chunk_->Bytes()[cursor_.position_] == kCtrlZ;
     if (dataEnded_) {
         // From here on every line is the reader's, and empty.
         cursor_.ordinaryLines_ = cursor_.next_;

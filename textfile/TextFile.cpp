@@ -17,12 +17,6 @@
 
 namespace textfile {
 
-namespace {
-
-constexpr char kCtrlZ = 26;
-
-} // namespace
-
 TextFile::TextFile(std::string name) : name_(std::move(name)) {}
 
 TextFile::~TextFile() = default;
