@@ -34,8 +34,12 @@ private:
     // The chunk the reader holds, the ones read and waiting for it, and room for the thread to
     // read the next.
     static constexpr std::size_t kSlots = 4;
-    std::vector<LineChunk> slots_;
-    int errors_[kSlots] = {};
+    struct Slot {
+        LineChunk chunk;
+        // The number of the read's failure, or 0.
+        int error = 0;
+    };
+    std::vector<Slot> slots_;
     LineChunk ended_;
 
     std::mutex mutex_;
@@ -43,9 +47,9 @@ private:
     // Chunks read by the thread, and handed to the reader.
     std::size_t read_ = 0;
     std::size_t handed_ = 0;
+    // The thread has read its last chunk: the end, or a failure.
     bool finished_ = false;
     bool stopping_ = false;
-    int finalError_ = 0;
 
     // Last, so that it starts once everything above is in place.
     std::thread thread_;
