@@ -110,8 +110,8 @@ void TApplication::ShowMessage(const QString& message) noexcept {
 
         QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
         box.setWindowModality(Qt::ApplicationModal);
+        // The text is read from the box's label; as its description too, it was read twice.
         box.setAccessibleName(caption);
-        box.setAccessibleDescription(text);
         box.exec();
 
         if (active) {

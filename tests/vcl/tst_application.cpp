@@ -170,8 +170,9 @@ void ApplicationTest::messageBox() {
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.buttonTexts.size(), 1);
     QCOMPARE(box.modality, Qt::ApplicationModal);
+    // Read once each: the title, the text, the button.
     QCOMPARE(box.accessibleName, box.caption);
-    QCOMPARE(box.accessibleDescription, box.text);
+    QCOMPARE(box.accessibleTexts, (QStringList{box.caption, box.text, box.buttonTexts.front()}));
 }
 
 void ApplicationTest::activeWindowIsActiveAgain() {

@@ -4,10 +4,26 @@
 #include "vcl/Form.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QTimer>
 
 namespace vcltest {
+
+namespace {
+
+void AddAccessibleTexts(QAccessibleInterface& accessible, QStringList& texts) {
+    for (const QAccessible::Text kind : {QAccessible::Name, QAccessible::Description}) {
+        const QString text = accessible.text(kind);
+        if (!text.isEmpty())
+            texts << text;
+    }
+    for (int i = 0; i < accessible.childCount(); ++i)
+        if (QAccessibleInterface* child = accessible.child(i))
+            AddAccessibleTexts(*child, texts);
+}
+
+} // namespace
 
 vcl::TApplication& EnsureApplication() {
     static int argc = 1;
@@ -44,8 +60,10 @@ void MessageBoxProbe::Poll() {
     for (QAbstractButton* button : box->buttons())
         seen.buttonTexts << button->text();
     seen.modality = box->windowModality();
-    seen.accessibleName = box->accessibleName();
-    seen.accessibleDescription = box->accessibleDescription();
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box)) {
+        seen.accessibleName = accessible->text(QAccessible::Name);
+        AddAccessibleTexts(*accessible, seen.accessibleTexts);
+    }
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && qobject_cast<vcl::TForm*>(window))
             seen.formVisible = true;

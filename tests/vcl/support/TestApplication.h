@@ -28,8 +28,10 @@ struct SeenBox {
     QMessageBox::StandardButtons buttons;
     QStringList buttonTexts;
     Qt::WindowModality modality = Qt::NonModal;
+    // What assistive technology reads: the box's accessible name, then every name and
+    // description in it, the box's own first, in the order of its controls.
     QString accessibleName;
-    QString accessibleDescription;
+    QStringList accessibleTexts;
     // Whether any form was visible while the box was up.
     bool formVisible = false;
 };
