@@ -33,8 +33,8 @@ int TextFile::Reset() noexcept {
 
 void TextFile::Rewrite() {
     // A rewrite right after reading writes what was read, changed: another process that
-    // wrote to the file in between must not lose that.
-    // What it hid behind a Ctrl-Z it never read, so that is kept as it is.
+    // wrote to the file in between must not lose that. What the reading found behind a
+    // Ctrl-Z it never read, so that is kept as it is.
     std::optional<LockedFile::Version> read;
     std::optional<FileOffset> ctrlZ;
     if (const auto* reader = dynamic_cast<const LineReader*>(opening_.get())) {
