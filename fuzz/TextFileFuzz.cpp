@@ -1,6 +1,7 @@
-// Any bytes as data.txt: read as the program reads, rewritten with every entry, read again,
-// and appended to. Nothing may crash, hang or leak, the rewrite must give back the same
-// entries, and an append must add exactly its entry after them.
+// Any bytes as data.txt: read as the program reads, appended to, and then read and rewritten
+// without the appended entry, as the delete window does. Nothing may crash, hang or leak, an
+// append must add exactly its entry after the others, and the rewrite must give back the same
+// entries and keep every byte from a Ctrl-Z at an entry start on.
 
 #include "textfile/ErrorNumber.h"
 #include "textfile/InOutError.h"
@@ -77,8 +78,8 @@ std::string Padding(std::uint8_t first) {
     return std::string(length - 6, 'p') + "\r\n\r\n\r\n";
 }
 
-std::vector<Entry> ReadEntries() {
-    textfile::TextFile file("data.txt");
+// Opens the file and reads it as the program does; the file stays open.
+std::vector<Entry> ReadEntries(textfile::TextFile& file) {
     if (file.Reset() != 0)
         Fail("cannot open data.txt");
     std::vector<Entry> entries;
@@ -88,8 +89,53 @@ std::vector<Entry> ReadEntries() {
             file.ReadLn(text);
         entries.push_back(std::move(entry));
     }
+    return entries;
+}
+
+std::vector<Entry> ReadEntries() {
+    textfile::TextFile file("data.txt");
+    std::vector<Entry> entries = ReadEntries(file);
     file.Close();
     return entries;
+}
+
+// Where the data ends: at the first Ctrl-Z that begins an entry's first line, or at the end.
+std::size_t DataEnd(std::string_view bytes) {
+    std::size_t at = 0;
+    for (std::size_t line = 0; at < bytes.size(); ++line) {
+        if (line % kLinesPerEntry == 0 && bytes[at] == '\x1a')
+            return at;
+        const std::size_t lf = bytes.find('\n', at);
+        if (lf == std::string_view::npos)
+            return bytes.size();
+        at = lf + 1;
+    }
+    return at;
+}
+
+// What a rewrite writes for the entries: every text and CR LF, and a CR in front of a text
+// that begins with a Ctrl-Z.
+std::string Written(const std::vector<Entry>& entries) {
+    std::string bytes;
+    for (const Entry& entry : entries)
+        for (const std::string& text : entry)
+            bytes += (text.starts_with('\x1a') ? "\r" : "") + text + "\r\n";
+    return bytes;
+}
+
+std::string ReadBytes() {
+    std::string bytes;
+    const int fd = ::open("data.txt", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Fail("cannot open data.txt");
+    char buffer[65536];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    if (got < 0)
+        Fail("cannot read data.txt");
+    return bytes;
 }
 
 void WriteEntry(textfile::TextFile& file, const Entry& entry) {
@@ -104,7 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const bool padded = size > 0 && (data[0] & 1) != 0;
     const std::string padding = padded ? Padding(data[0]) : std::string();
-    WriteBytes(padded ? padding + std::string(input.substr(1)) : std::string(input));
+    const std::string before = padded ? padding + std::string(input.substr(1)) : std::string(input);
+    WriteBytes(before);
+    const std::string tail = before.substr(DataEnd(before));
     const Entry added = {"added", "", "last"};
     try {
         const std::vector<Entry> entries = ReadEntries();
@@ -124,13 +172,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Fail("an append changed the entries before it");
         }
 
-        // A rewrite with every entry gives back the same entries.
+        // Read whole and rewritten without the entry the append added, as a delete does: the
+        // entries come back, and so does every byte from the Ctrl-Z on.
         {
             textfile::TextFile file("data.txt");
+            std::vector<Entry> read = ReadEntries(file);
+            if (read.empty() || read.back() != added)
+                Fail("the appended entry was not read last");
+            read.pop_back();
             file.Rewrite();
-            for (const Entry& entry : entries)
+            for (const Entry& entry : read)
                 WriteEntry(file, entry);
             file.Close();
+            if (ReadBytes() != Written(entries) + tail)
+                Fail("a rewrite did not write the entries and keep the bytes from the Ctrl-Z on");
             if (ReadEntries() != entries)
                 Fail("a rewrite changed the entries");
         }

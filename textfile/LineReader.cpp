@@ -68,6 +68,7 @@ int LineReader::Open(const std::string& name, std::unique_ptr<LineReader>& reade
 bool LineReader::Fill() {
     if (fileEnded_)
         return false;
+    chunkStart_ += static_cast<FileOffset>(chunk_->Size());
     try {
         if (ahead_) {
             chunk_ = &ahead_->Next();
@@ -123,6 +124,12 @@ bool LineReader::Eof() {
         cursor_.dataEnd_ = cursor_.position_;
     }
     return dataEnded_;
+}
+
+std::optional<FileOffset> LineReader::CtrlZOffset() const noexcept {
+    if (!dataEnded_)
+        return std::nullopt;
+    return chunkStart_ + static_cast<FileOffset>(cursor_.position_);
 }
 
 void LineReader::ReadLn(AnsiString& text) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace textfile {
@@ -35,6 +36,8 @@ public:
     [[nodiscard]] const LockedFile::Version& GetVersion() const noexcept {
         return file_.GetVersion();
     }
+    // Where the Ctrl-Z lies that ended the data, once Eof has met one.
+    [[nodiscard]] std::optional<FileOffset> CtrlZOffset() const noexcept;
 
 private:
     // Moves on to the next chunk once the current one is used up; false at the end of the file.
@@ -53,6 +56,8 @@ private:
     // The chunk read here when nothing reads ahead, and the chunk being read.
     std::unique_ptr<LineChunk> own_;
     const LineChunk* chunk_ = nullptr;
+    // Where the chunk being read begins in the file.
+    FileOffset chunkStart_ = 0;
     // The first of the chunk's lone CRs not yet passed.
     std::size_t nextLoneCr_ = 0;
     LineCursor cursor_;

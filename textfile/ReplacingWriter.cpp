@@ -17,16 +17,20 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 } // namespace
 
-ReplacingWriter::ReplacingWriter(const std::string& name, std::optional<LockedFile::Version> read)
+ReplacingWriter::ReplacingWriter(const std::string& name, std::optional<LockedFile::Version> read,
+                                 std::optional<FileOffset> keepFrom)
     : folder_(io::OpenFolderOf(name, base_)) {
     // Opened for writing, although it is never written, so that a file we may not write
-    // cannot be replaced either.
-    const int error =
-        LockedFile::Open(folder_.Get(), base_, O_WRONLY, LockedFile::Lock::Exclusive, old_);
+    // cannot be replaced either; for reading as well only when its tail is to be copied.
+    const int error = LockedFile::Open(folder_.Get(), base_, keepFrom ? O_RDWR : O_WRONLY,
+                                       LockedFile::Lock::Exclusive, old_);
     if (error != 0 && error != ErrorNumber::FileNotFound)
         throw EInOutError(error);
     if (read && (!old_.IsOpen() || old_.GetVersion() != *read))
         throw EInOutError(ErrorNumber::SharingViolation);
+    // Only a tail of the very file that was read.
+    if (read)
+        tailFrom_ = keepFrom;
     if (old_.IsOpen())
         TemporaryFile::RemoveLeftOvers(folder_.Get(), base_);
     temporary_ = TemporaryFile::Create(folder_.Get(), base_,
@@ -37,7 +41,8 @@ ReplacingWriter::ReplacingWriter(const std::string& name, std::optional<LockedFi
 
 ReplacingWriter::ReplacingWriter(FileDescriptor folder, std::string base, LockedFile old,
                                  FileOffset insertAt)
-    : base_(std::move(base)), folder_(std::move(folder)), old_(std::move(old)), insertAt_(insertAt),
+    : base_(std::move(base)), folder_(std::move(folder)), old_(std::move(old)), tailFrom_(insertAt),
+      appending_(true),
       temporary_(TemporaryFile::Create(folder_.Get(), base_, old_.Permissions())) {
     io::CopyRange(old_.Fd(), 0, insertAt, temporary_.Fd());
     buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
@@ -63,11 +68,11 @@ void ReplacingWriter::WriteLn(std::string_view text) {
 
 void ReplacingWriter::Commit() {
     // An append that added nothing leaves the file as it is.
-    if (insertAt_ && !wroteLine_)
+    if (appending_ && !wroteLine_)
         return;
     Flush();
-    if (insertAt_)
-        io::CopyRange(old_.Fd(), *insertAt_, old_.Size(), temporary_.Fd());
+    if (tailFrom_)
+        io::CopyRange(old_.Fd(), *tailFrom_, old_.Size(), temporary_.Fd());
     // Where there was no file, one that another opening created meanwhile is not overwritten.
     const bool replacing = old_.IsOpen();
 #if defined(_WIN32)

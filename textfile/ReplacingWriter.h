@@ -20,9 +20,12 @@ class ReplacingWriter final : public Opening {
 public:
     // A rewrite: the new file starts empty. With read, the version an earlier opening read:
     // a file written to since then is a sharing failure, since the new content was made from
-    // the old one and would lose what was written.
+    // the old one and would lose what was written. With keepFrom, where that reading met the
+    // Ctrl-Z that ended its data: the old bytes from there on follow the new lines, since
+    // they were never read and so could not be written anew.
     explicit ReplacingWriter(const std::string& name,
-                             std::optional<LockedFile::Version> read = std::nullopt);
+                             std::optional<LockedFile::Version> read = std::nullopt,
+                             std::optional<FileOffset> keepFrom = std::nullopt);
 
     // An append in front of a Ctrl-Z: the new file holds the old bytes before insertAt, then
     // the new lines, then the old bytes from insertAt on.
@@ -37,7 +40,9 @@ private:
     std::string base_;
     FileDescriptor folder_;
     LockedFile old_;
-    std::optional<FileOffset> insertAt_;
+    // The old bytes from here on follow the new lines.
+    std::optional<FileOffset> tailFrom_;
+    bool appending_ = false;
     TemporaryFile temporary_;
     // Lines wait here and go out in large writes.
     std::unique_ptr<char[]> buffer_;

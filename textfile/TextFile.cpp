@@ -33,13 +33,17 @@ int TextFile::Reset() noexcept {
 
 void TextFile::Rewrite() {
     // A rewrite right after reading writes what was read, changed: another process that
-    // wrote to the file in between must not lose that.
+    // wrote to the file in between must not lose that. What the reading found behind a
+    // Ctrl-Z it never read, so that is kept as it is.
     std::optional<LockedFile::Version> read;
-    if (const auto* reader = dynamic_cast<const LineReader*>(opening_.get()))
+    std::optional<FileOffset> ctrlZ;
+    if (const auto* reader = dynamic_cast<const LineReader*>(opening_.get())) {
         read = reader->GetVersion();
+        ctrlZ = reader->CtrlZOffset();
+    }
     // The earlier opening goes first: a reader's shared lock would keep our own writer out.
     Discard();
-    opening_ = std::make_unique<ReplacingWriter>(name_, read);
+    opening_ = std::make_unique<ReplacingWriter>(name_, read, ctrlZ);
 }
 
 void TextFile::Append(int linesPerEntry) {

@@ -31,7 +31,8 @@ public:
     [[nodiscard]] int Reset() noexcept;
 
     // Creates the file, or empties it if it exists; the old content stays in place until
-    // Close commits the new one.
+    // Close commits the new one. Right after a reading that ended at a Ctrl-Z, every byte
+    // from the Ctrl-Z on is kept after the new lines, as an append keeps it.
     void Rewrite();
 
     // Opens the existing file for appending entries of linesPerEntry lines. Before the first

@@ -106,6 +106,22 @@ void DeleteWindowTest::deletesTheChosenEntry_data() {
                       "2\r\n\0y\r\n",
                       13)
         << QStringList{"b\x1A"};
+    // What lies from a Ctrl-Z at an entry start on was never read: it is kept, byte for byte,
+    // after the entries written anew.
+    const QByteArray tail("\x1A"
+                          "hidden\r\nby\x1A\nanother\rprogram");
+    QTest::newRow("the bytes from a Ctrl-Z on are kept")
+        << QByteArray("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n") + tail << "1"
+        << QByteArray("b\r\n2\r\ny\r\n") + tail << QStringList{"b"};
+    QTest::newRow("the bytes from a Ctrl-Z on stay when the last entry goes")
+        << QByteArray("a\n1\nx\n") + tail << "1" << tail << QStringList{""};
+    QTest::newRow("a Ctrl-Z at the start keeps everything")
+        << tail + QByteArray("\r\na\r\n1\r\n") << "1" << tail + QByteArray("\r\na\r\n1\r\n")
+        << QStringList{""};
+    // Far into the file, past the first piece the reader takes of it.
+    QTest::newRow("the bytes from a Ctrl-Z on are kept after a long entry")
+        << QByteArray("a\r\n1\r\nx\r\n") + QByteArray(100000, 'L') + "\r\n2\r\ny\r\n" + tail << "1"
+        << QByteArray(100000, 'L') + "\r\n2\r\ny\r\n" + tail << QStringList{QString(100000, 'L')};
     QTest::newRow("a line of a hundred thousand bytes survives")
         << QByteArray("a\r\n1\r\nx\r\n") + QByteArray(100000, 'L') + "\r\n2\r\ny\r\n"
         << "1" << QByteArray(100000, 'L') + "\r\n2\r\ny\r\n"

@@ -150,7 +150,8 @@ void FaultTest::everyFailedCallLeavesOldOrNew_data() {
         {"add in front of a Ctrl-Z", Action::Add, QByteArray("a\r\nb\r\nc\r\n\x1atail")},
         {"add, no file", Action::Add, kMissing},
         {"delete", Action::Delete, catalogue},
-        {"delete, Ctrl-Z", Action::Delete, QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n\x1a")},
+        {"delete, Ctrl-Z", Action::Delete,
+         QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n\x1atail\r\n")},
     };
     for (const Row& row : rows) {
         QTest::newRow(row.name) << row.action << row.before << false;

@@ -86,6 +86,41 @@ TEST_F(Rewriting, WhileOpenForReadingClosesTheReadingFirst) {
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
 }
 
+// After a reading that ended at a Ctrl-Z, the bytes from it on were never read: a rewrite
+// keeps them after its lines. The parameter is the length of the first entry's name, so that
+// the Ctrl-Z lies in the first piece the reader takes, past it, or in a file read ahead.
+class RewriteAfterCtrlZ : public ::testing::TestWithParam<std::size_t> {
+protected:
+    ScratchDirectory folder_;
+};
+
+TEST_P(RewriteAfterCtrlZ, KeepsTheBytesFromTheCtrlZOn) {
+    const std::string tail = "\x1a"
+                             "hidden\r\nby\x1a\nanother\rprogram";
+    WriteBytes(kDataFile, std::string(GetParam(), 'x') + "\r\n\r\n\r\nA\r\nB\r\nC\r\n" + tail);
+    textfile::TextFile file(kDataFile);
+    ASSERT_EQ(file.Reset(), 0);
+    const std::vector<Entry> entries = ReadEntries(file);
+    ASSERT_EQ(entries.size(), 2u);
+
+    file.Rewrite();
+    for (const std::string& text : entries[1])
+        file.WriteLn(text);
+    file.Close();
+    EXPECT_EQ(ReadBytes(kDataFile), "A\r\nB\r\nC\r\n" + tail);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+
+    // A rewrite that read nothing first starts from an empty file, as ever.
+    file.Rewrite();
+    file.WriteLn("new");
+    file.Close();
+    EXPECT_EQ(ReadBytes(kDataFile), "new\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Offsets, RewriteAfterCtrlZ,
+                         ::testing::Values(std::size_t{0}, std::size_t{100000},
+                                           std::size_t{9} << 20));
+
 #if !defined(_WIN32)
 mode_t PermissionsOf(const std::string& path) {
     struct stat status {};
