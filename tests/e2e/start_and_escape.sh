@@ -14,8 +14,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Let the server pick a free display number and tell us.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# Let the server pick a free display number and tell us; -noreset keeps it from resetting
+# when a client that merely looked (xdotool) leaves just as the program connects.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 number=""
 for _ in $(seq 1 200); do
