@@ -1,5 +1,7 @@
 #include "vcl/CellStore.h"
 
+#include "vcl/TextFinder.h"
+
 #include <algorithm>
 
 namespace vcl {
@@ -274,6 +276,38 @@ void TCellStore::SetColCount(int cols) {
     blocks_ = std::move(fresh);
     cols_ = cols;
     MaybeCompact();
+}
+
+bool TCellStore::CellHolds(const TTextFinder& text, Handle handle) const noexcept {
+    const Handle tag = handle & kTagMask;
+    // A short text is searched inside its handle, a pooled one first judged by its length.
+    if (tag <= kMaxInline)
+        return text.InShort(handle >> 8, 0, static_cast<std::size_t>(tag));
+    if (tag == kPooledTag && PooledLength(handle) < text.Size())
+        return false;
+    return text.In(ViewOutside(handle));
+}
+
+int TCellStore::FindRow(const TTextFinder& text, int firstCol, int lastCol, int from,
+                        int to) const noexcept {
+    firstCol = std::max(firstCol, 0);
+    lastCol = std::min(lastCol, cols_ - 1);
+    from = std::max(from, 0);
+    to = std::min(to, rows_);
+    if (text.Size() == 0 || firstCol > lastCol)
+        return -1;
+    for (int row = from; row < to;) {
+        const auto block = static_cast<std::size_t>(row >> kBlockShift);
+        const int first = static_cast<int>(block) << kBlockShift;
+        const int end = std::min(to, first + stride_);
+        for (; row < end; ++row) {
+            const auto at = static_cast<std::size_t>(row - first);
+            for (int col = firstCol; col <= lastCol; ++col)
+                if (CellHolds(text, Column(block, col)[at]))
+                    return row;
+        }
+    }
+    return -1;
 }
 
 std::size_t TCellStore::ArenaBytes() const noexcept {
