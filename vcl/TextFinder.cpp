@@ -11,10 +11,10 @@ TTextFinder::TTextFinder(std::string_view text) : lower_(text), size_(text.size(
     if (size_ == 0)
         return;
     const std::array<unsigned char, 256>& other = CaseFolding::Other();
-    first_ = static_cast<unsigned char>(lower_.front());
-    firstOther_ = other[first_];
-    last_ = static_cast<unsigned char>(lower_.back());
-    lastOther_ = other[last_];
+    const auto first = static_cast<unsigned char>(lower_.front());
+    const auto last = static_cast<unsigned char>(lower_.back());
+    first_ = MakePattern(first, other[first]);
+    last_ = MakePattern(last, other[last]);
 }
 
 bool TTextFinder::Verified(const unsigned char* at) const noexcept {
@@ -33,15 +33,15 @@ bool TTextFinder::InLong(const char* bytes, std::size_t n) const noexcept {
     const std::size_t lastPlace = n - size_;
     const auto* unsignedBytes = reinterpret_cast<const unsigned char*>(bytes);
     auto blockAt = [&](std::size_t place) {
-        return Matches(Load(bytes + place), first_, firstOther_) &
-               Matches(Load(bytes + place + size_ - 1), last_, lastOther_);
+        return Matches(Load(bytes + place), first_) &
+               Matches(Load(bytes + place + size_ - 1), last_);
     };
     if (lastPlace < 15) {
         // Fewer than sixteen places: the first sixteen bytes hold every first byte, the last
         // sixteen every last byte.
         const std::size_t shift = size_ + 15 - n;
-        unsigned candidates = Matches(Load(bytes), first_, firstOther_) &
-                              (Matches(Load(bytes + n - 16), last_, lastOther_) >> shift) &
+        unsigned candidates = Matches(Load(bytes), first_) &
+                              (Matches(Load(bytes + n - 16), last_) >> shift) &
                               ((1u << (lastPlace + 1)) - 1u);
         return candidates != 0 && AnyVerified(unsignedBytes, candidates);
     }

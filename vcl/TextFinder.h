@@ -52,8 +52,7 @@ public:
         if (n < size_ || size_ == 0)
             return false;
         const Block block = Load(low, high);
-        unsigned candidates = Matches(block, first_, firstOther_) &
-                              (Matches(block, last_, lastOther_) >> (size_ - 1)) &
+        unsigned candidates = Matches(block, first_) & (Matches(block, last_) >> (size_ - 1)) &
                               ((1u << (n - size_ + 1)) - 1u);
         if (candidates == 0)
             return false;
@@ -75,11 +74,18 @@ private:
     static Block Load(std::uint64_t low, std::uint64_t high) noexcept {
         return _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low));
     }
-    // One bit per byte of the block that is one of the two.
-    static unsigned Matches(Block block, unsigned char a, unsigned char b) noexcept {
+    // A byte of the text in both its cases, each in every lane.
+    struct Pattern {
+        __m128i one;
+        __m128i other;
+    };
+    static Pattern MakePattern(unsigned char one, unsigned char other) noexcept {
+        return {_mm_set1_epi8(static_cast<char>(one)), _mm_set1_epi8(static_cast<char>(other))};
+    }
+    // One bit per byte of the block that is the pattern's byte in either case.
+    static unsigned Matches(Block block, const Pattern& pattern) noexcept {
         const __m128i hit =
-            _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(a))),
-                         _mm_cmpeq_epi8(block, _mm_set1_epi8(static_cast<char>(b))));
+            _mm_or_si128(_mm_cmpeq_epi8(block, pattern.one), _mm_cmpeq_epi8(block, pattern.other));
         return static_cast<unsigned>(_mm_movemask_epi8(hit));
     }
 #else
@@ -95,10 +101,17 @@ private:
         std::memcpy(block.data() + 8, &high, 8);
         return block;
     }
-    static unsigned Matches(const Block& block, unsigned char a, unsigned char b) noexcept {
+    struct Pattern {
+        unsigned char one;
+        unsigned char other;
+    };
+    static Pattern MakePattern(unsigned char one, unsigned char other) noexcept {
+        return {one, other};
+    }
+    static unsigned Matches(const Block& block, const Pattern& pattern) noexcept {
         unsigned bits = 0;
         for (unsigned i = 0; i < 16; ++i)
-            if (block[i] == a || block[i] == b)
+            if (block[i] == pattern.one || block[i] == pattern.other)
                 bits |= 1u << i;
         return bits;
     }
@@ -119,10 +132,8 @@ private:
 
     std::string lower_; // the text, every byte folded
     std::size_t size_ = 0;
-    unsigned char first_ = 0;
-    unsigned char firstOther_ = 0;
-    unsigned char last_ = 0;
-    unsigned char lastOther_ = 0;
+    Pattern first_{};
+    Pattern last_{};
 };
 
 } // namespace vcl

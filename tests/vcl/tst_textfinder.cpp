@@ -192,6 +192,14 @@ void TestTextFinder::neverMatchesAcrossTheEndOfACell() {
 }
 
 void TestTextFinder::findsTheFirstRowInRange() {
+    // The first row wins, whichever of its columns holds the text.
+    for (const auto& [nameRow, dateRow] : {std::pair{100, 90}, std::pair{90, 100}}) {
+        TCellStore rows(3, 300);
+        rows.Set(1, nameRow, "tape");
+        rows.Set(2, dateRow, "TAPE");
+        QCOMPARE(rows.FindRow(TTextFinder("tape"), 1, 2, 0, 300), 90);
+        QCOMPARE(rows.FindRow(TTextFinder("tape"), 1, 2, 91, 300), 100);
+    }
     // More rows than one block holds, so that the search goes on into the next one.
     constexpr int kRows = 70000;
     TCellStore store(3, kRows);
