@@ -39,7 +39,9 @@ void TForm1::BitBtn3Click() {
 
 // Ctrl+F: the find window. F3: the next match of its text, without the window.
 bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
-    if (key == Qt::Key_F && held == Qt::ControlModifier) {
+    // With the Russian layout on, some systems name the key of F by its letter there, А.
+    constexpr int kCyrillicA = 0x0410;
+    if ((key == Qt::Key_F || key == kCyrillicA) && held == Qt::ControlModifier) {
         vcl::Application->Dispatch([] { Form4->Show(); });
         return true;
     }

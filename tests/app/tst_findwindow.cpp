@@ -359,6 +359,13 @@ void FindWindowTest::ctrlFShowsTheWindowWithItsTextSelected() {
     QTest::keyClick(Form1->StringGrid1, Qt::Key_F, Qt::ControlModifier);
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(Form4));
     QVERIFY(Form1->isVisible());
+
+    // With the Russian layout on, the key of F may come as its letter there.
+    QTest::keyClick(Form4->LabeledEdit1, Qt::Key_Escape);
+    QVERIFY(!Form4->isVisible());
+    QTest::sendKeyEvent(QTest::Press, Form1->StringGrid1, static_cast<Qt::Key>(0x0410),
+                        QString::fromUtf8("а"), Qt::ControlModifier);
+    QVERIFY(Form4->isVisible());
 }
 
 void FindWindowTest::f3FindsWithoutTheWindow() {
