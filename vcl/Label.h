@@ -5,8 +5,8 @@
 
 namespace vcl {
 
-// A static text. Its caption is also what assistive technology reads, and a changed caption
-// is announced, so a status line is heard when it says something new.
+// A static text, shown as plain text. Its caption is also what assistive technology reads,
+// and a changed caption is announced, so a status line is heard when it says something new.
 class TLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -15,7 +15,7 @@ public:
     explicit TLabel(QWidget* parent = nullptr);
 
     QString Caption() const { return text(); }
-    void SetCaption(const QString& caption);
+    void SetCaption(const QString& caption) { setText(caption); }
 };
 
 } // namespace vcl
