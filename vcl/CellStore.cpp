@@ -311,9 +311,9 @@ int TCellStore::FindRow(const TTextFinder& text, int firstCol, int lastCol, int 
         const int end = std::min({to, first + stride_, row + kBatchRows});
         int found = end;
         for (int col = firstCol; col <= lastCol; ++col) {
-            const Handle* cells = Column(block, col) - first;
+            const Handle* cells = Column(block, col);
             for (int r = row; r < found; ++r)
-                if (CellHolds(text, cells[r])) {
+                if (CellHolds(text, cells[r - first])) {
                     found = r;
                     break;
                 }
