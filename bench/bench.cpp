@@ -10,10 +10,12 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
 
 #include "textfile/CodePage.h"
 #include "textfile/TextFile.h"
 #include "vcl/Application.h"
+#include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
 #include "vcl/StringGrid.h"
 
@@ -267,8 +269,12 @@ int main(int argc, char* argv[]) {
     }
     ratios.emplace_back("growth", loadPerEntry1M / loadPerEntry10k);
 
-    // Painting the main window: the grid in the middle of a million rows, and empty. Both
-    // windows live side by side and are painted in turns.
+    // Painting the main window: the grid in the middle of a million rows, empty, and holding
+    // 30 entries, which fill the same view. All live side by side and are painted in turns.
+    const QString thirtyDir = root.filePath("30");
+    QDir().mkpath(thirtyDir);
+    WriteWhole(thirtyDir + "/data.txt", generator.Catalogue(30));
+    const Catalogue thirty{30, thirtyDir};
     auto showForm = [](const Catalogue& catalogue, bool middle) {
         QDir::setCurrent(catalogue.dir);
         vcl::Application->CreateForm(Form1);
@@ -279,6 +285,7 @@ int main(int argc, char* argv[]) {
     };
     TForm1* const full = showForm(million, true);
     TForm1* const bare = showForm(empty, false);
+    TForm1* const filled = showForm(thirty, false);
     QImage image(full->size(), QImage::Format_RGB32);
     auto render = [&image](TForm1* form) {
         QPainter painter(&image);
@@ -286,16 +293,62 @@ int main(int argc, char* argv[]) {
     };
     // Once each first, so that neither pays for what was laid out or cached on first use.
     render(bare);
+    render(filled);
     render(full);
     const Pair paints = MedianPair(
         41, [&] { render(bare); }, [&] { render(full); });
+    const Pair paints30 = MedianPair(
+        41, [&] { render(filled); }, [&] { render(full); });
     vcl::Application->DestroyForms();
     Form1 = nullptr;
-    const double paintMillion = paints.second;
-    const double paintEmpty = paints.first;
-    Row("paint middle", million.entries, paintMillion);
-    Row("paint empty", 0, paintEmpty);
+    Row("paint middle", million.entries, paints.second);
+    Row("paint empty", 0, paints.first);
+    Row("paint 30", thirty.entries, paints30.first);
     ratios.emplace_back("paint/paint0", paints.ratio);
+    ratios.emplace_back("paint/paint30", paints30.ratio);
+
+    // Finds through the find window on a million entries: one that matches nothing, against
+    // counting the file's lines, and one that matches in the first rows, against the miss.
+    QDir::setCurrent(million.dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form4);
+    vcl::TStringGrid& findGrid = *Form1->StringGrid1;
+    // "кошка": its first and last letters are everywhere, the word nowhere.
+    Form4->LabeledEdit1->SetText("\xEA\xEE\xF8\xEA\xE0");
+    const QByteArray findPath = QFile::encodeName(million.path());
+    std::size_t findLines = 0;
+    const Pair scanAndMiss = MedianPair(
+        7, [&] { findLines = ScanLines(findPath.constData()); }, [] { Form4->BitBtn1Click(); });
+    CheckLines(findLines, million.entries);
+    if (Form4->Label1->Caption().isEmpty() || findGrid.Row() != 1) {
+        std::fprintf(stderr, "the find that should miss found row %d\n", findGrid.Row());
+        std::exit(1);
+    }
+    // The date of the third entry: found at the latest there.
+    const textfile::AnsiString near = findGrid.Cell(3, 3);
+    const Pair missAndFirst = MedianPair(
+        7,
+        [&] {
+            Form4->LabeledEdit1->SetText("\xEA\xEE\xF8\xEA\xE0");
+            Form4->BitBtn1Click();
+        },
+        [] { Form4->BitBtn1Click(); },
+        [&] {
+            findGrid.SetCurrent(1, 1);
+            Form4->LabeledEdit1->SetText(near);
+        });
+    if (findGrid.Row() < 2 || findGrid.Row() > 3) {
+        std::fprintf(stderr, "the find in the first rows found row %d\n", findGrid.Row());
+        std::exit(1);
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form4 = nullptr;
+    Row("scan", million.entries, scanAndMiss.first);
+    Row("find, none", million.entries, scanAndMiss.second);
+    Row("find, first rows", million.entries, missAndFirst.second);
+    ratios.emplace_back("find/scan@1000000", scanAndMiss.ratio);
+    ratios.emplace_back("find-first/find@1000000", missAndFirst.ratio);
 
     // One add through the add window, on a million entries and on ten.
     auto add = [](const Catalogue& catalogue) {

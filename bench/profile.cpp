@@ -1,5 +1,5 @@
 // Runs one piece of the benchmark's work many times and nothing else, so that a profiler
-// (perf, callgrind) sees mostly that piece: kartoteka_profile load|paint|add|delete [runs
+// (perf, callgrind) sees mostly that piece: kartoteka_profile load|paint|add|delete|find [runs
 // [folder]]. The catalogue of a million entries is made in the folder, or in a temporary one,
 // unless the folder already holds one, so that a profile need not include making it.
 
@@ -10,6 +10,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
 
 #include "vcl/Application.h"
 #include "vcl/LabeledEdit.h"
@@ -88,6 +89,18 @@ void Delete(int runs, const QString& path, const std::string& master) {
     }
 }
 
+// A find that matches nothing, so that it goes through every row; only the finds are timed.
+void Find(int runs) {
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form4);
+    Form4->LabeledEdit1->SetText("\xEA\xEE\xF8\xEA\xE0");
+    const auto start = Clock::now();
+    for (int i = 0; i < runs; ++i)
+        Form4->BitBtn1Click();
+    std::printf("find %.3f ms\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -122,8 +135,10 @@ int main(int argc, char* argv[]) {
         Add(runs);
     } else if (std::strcmp(mode, "delete") == 0) {
         Delete(runs, path, master);
+    } else if (std::strcmp(mode, "find") == 0) {
+        Find(runs);
     } else {
-        std::fprintf(stderr, "usage: kartoteka_profile load|paint|add|delete [runs]\n");
+        std::fprintf(stderr, "usage: kartoteka_profile load|paint|add|delete|find [runs]\n");
         return 2;
     }
     std::printf("%s: %.3f ms a run\n", mode,

@@ -3,6 +3,7 @@
 #include "RecordGrid.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
 
 #include "vcl/Application.h"
 
@@ -34,4 +35,30 @@ void TForm1::BitBtn2Click() {
 // "Выход": every change is already in the file, so there is nothing to save or ask.
 void TForm1::BitBtn3Click() {
     vcl::Application->Terminate();
+}
+
+// Ctrl+F: the find window. F3: the next match of its text, without the window.
+bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
+    // With the Russian layout on, some systems name the key of F by its letter there, А.
+    constexpr int kCyrillicA = 0x0410;
+    if ((key == Qt::Key_F || key == kCyrillicA) && held == Qt::ControlModifier) {
+        vcl::Application->Dispatch([] { Form4->Show(); });
+        return true;
+    }
+    if (key == Qt::Key_F3 && held == Qt::NoModifier) {
+        vcl::Application->Dispatch([this] { FindNext(); });
+        return true;
+    }
+    return false;
+}
+
+// With no text to look for, or when the find has something to say, the window shows it.
+void TForm1::FindNext() {
+    if (Form4->LabeledEdit1->Text().empty()) {
+        Form4->Show();
+        return;
+    }
+    Form4->BitBtn1Click();
+    if (!Form4->Label1->Caption().isEmpty())
+        Form4->Show();
 }

@@ -15,6 +15,12 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
+
+protected:
+    bool FormShortCut(int key, Qt::KeyboardModifiers held) override;
+
+private:
+    void FindNext();
 };
 
 extern TForm1* Form1;

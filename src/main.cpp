@@ -1,6 +1,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
 
 #include "vcl/Application.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form2);
     vcl::Application->CreateForm(Form3);
+    vcl::Application->CreateForm(Form4);
     vcl::Application->Run();
     return 0;
 }

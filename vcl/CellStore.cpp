@@ -1,5 +1,7 @@
 #include "vcl/CellStore.h"
 
+#include "vcl/TextFinder.h"
+
 #include <algorithm>
 
 namespace vcl {
@@ -274,6 +276,53 @@ void TCellStore::SetColCount(int cols) {
     blocks_ = std::move(fresh);
     cols_ = cols;
     MaybeCompact();
+}
+
+bool TCellStore::CellHolds(const TTextFinder& text, Handle handle) const noexcept {
+    const Handle tag = handle & kTagMask;
+    // A short text is searched inside its handle, a pooled one first judged by its length.
+    if (tag <= kMaxInline)
+        return text.InShort(handle >> 8, 0, static_cast<std::size_t>(tag));
+    if (tag == kPooledTag) {
+        const std::size_t length = PooledLength(handle);
+        if (length < text.Size())
+            return false;
+        const Handle offset = PooledOffset(handle);
+        return text.In({chunks_[offset >> kChunkShift].Data() + (offset & kOffsetMask), length});
+    }
+    return text.In(longs_[handle >> 8]);
+}
+
+int TCellStore::FindRow(const TTextFinder& text, int firstCol, int lastCol, int from,
+                        int to) const noexcept {
+    firstCol = std::max(firstCol, 0);
+    lastCol = std::min(lastCol, cols_ - 1);
+    from = std::max(from, 0);
+    to = std::min(to, rows_);
+    if (text.Size() == 0 || firstCol > lastCol)
+        return -1;
+    // A few hundred rows at a time, column by column: one column's cells are alike, so the
+    // search's branches go the same way from cell to cell. Each column is searched only up to
+    // the first match found so far.
+    constexpr int kBatchRows = 256;
+    for (int row = from; row < to;) {
+        const auto block = static_cast<std::size_t>(row >> kBlockShift);
+        const int first = static_cast<int>(block) << kBlockShift;
+        const int end = std::min({to, first + stride_, row + kBatchRows});
+        int found = end;
+        for (int col = firstCol; col <= lastCol; ++col) {
+            const Handle* cells = Column(block, col);
+            for (int r = row; r < found; ++r)
+                if (CellHolds(text, cells[r - first])) {
+                    found = r;
+                    break;
+                }
+        }
+        if (found < end)
+            return found;
+        row = end;
+    }
+    return -1;
 }
 
 std::size_t TCellStore::ArenaBytes() const noexcept {

@@ -12,6 +12,8 @@
 
 namespace vcl {
 
+class TTextFinder;
+
 // The texts of a grid's cells as bytes, kept compactly for millions of rows. Every cell is one
 // 8-byte handle: a text of up to 7 bytes lives inside it, a longer one in a shared arena of
 // large chunks, and a very long one in a string of its own. Handles are kept in blocks of rows,
@@ -60,6 +62,12 @@ public:
         if ((old & kTagMask) > kMaxInline)
             Forget(old);
     }
+
+    // The first row from `from` up to, not including, `to` one of whose cells in columns
+    // firstCol to lastCol holds the text, or -1. Each cell is searched where it is kept, so a
+    // text never matches across the end of one cell and the start of the next.
+    int FindRow(const TTextFinder& text, int firstCol, int lastCol, int from,
+                int to) const noexcept;
 
     // Bytes of the texts that do not fit in their handles, and the arena bytes allocated for
     // them (live texts, garbage and the unused tail).
@@ -166,6 +174,7 @@ private:
         }
     }
     std::string_view ViewOutside(Handle handle) const noexcept;
+    bool CellHolds(const TTextFinder& text, Handle handle) const noexcept;
     Handle StoreOutside(std::string_view text);
     // Releases a text kept outside its handle.
     void Forget(Handle handle);

@@ -46,6 +46,9 @@ public:
     static QPoint CentredOn(const QRect& desktop, const QSize& size);
 
 protected:
+    // A key press the form may take before the default and cancel buttons do; true if taken.
+    virtual bool FormShortCut(int /*key*/, Qt::KeyboardModifiers /*held*/) { return false; }
+
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

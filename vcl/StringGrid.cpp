@@ -156,6 +156,13 @@ void TStringGrid::SetCurrent(int col, int row) {
     MoveCurrent(col, row, false);
 }
 
+void TStringGrid::SelectRow(int row) {
+    row = std::clamp(row, fixedRows_, RowCount() - 1);
+    // The far end of the row is the anchor, so Shift and a key go on from the whole row.
+    anchor_ = {ColCount() - 1, row};
+    MoveCurrent(fixedCols_, row, true);
+}
+
 void TStringGrid::SetTopRow(int row) {
     if (rangeDirty_)
         UpdateScrollRange();
@@ -243,6 +250,7 @@ void TStringGrid::MoveCurrent(int col, int row, bool extend) {
     const TGridRect selection{std::min(anchor_.col, col), std::min(anchor_.row, row),
                               std::max(anchor_.col, col), std::max(anchor_.row, row)};
     const bool moved = col != col_ || row != row_;
+    const TGridRect old = selection_;
     if (moved || selection != selection_) {
         col_ = col;
         row_ = row;
@@ -250,6 +258,8 @@ void TStringGrid::MoveCurrent(int col, int row, bool extend) {
         RequestRepaint();
     }
     ScrollIntoView(row);
+    if (selection_ != old)
+        NotifySelection(old);
     if (moved)
         NotifyCurrentCell();
 }
@@ -329,6 +339,38 @@ void TStringGrid::NotifyCurrentCell() {
         return;
     QAccessibleEvent event(this, QAccessible::Focus);
     event.setChild(static_cast<int>(index));
+    QAccessible::updateAccessibility(&event);
+}
+
+void TStringGrid::NotifySelection(const TGridRect& old) {
+    if (!QAccessible::isActive())
+        return;
+    // Each cell that joined or left the selection says so, as long as there are few of them;
+    // the table says once that its selection changed.
+    auto cells = [](const TGridRect& rect) {
+        return static_cast<long long>(rect.Right - rect.Left + 1) * (rect.Bottom - rect.Top + 1);
+    };
+    auto inside = [](const TGridRect& rect, int col, int row) {
+        return col >= rect.Left && col <= rect.Right && row >= rect.Top && row <= rect.Bottom;
+    };
+    auto tell = [this, &inside](const TGridRect& from, const TGridRect& without,
+                                QAccessible::Event kind) {
+        for (int row = from.Top; row <= from.Bottom; ++row)
+            for (int col = from.Left; col <= from.Right; ++col) {
+                const long long index = static_cast<long long>(row) * ColCount() + col;
+                if (inside(without, col, row) || index > INT_MAX)
+                    continue;
+                QAccessibleEvent event(this, kind);
+                event.setChild(static_cast<int>(index));
+                QAccessible::updateAccessibility(&event);
+            }
+    };
+    constexpr long long kMaxTold = 1000;
+    if (cells(old) + cells(selection_) <= kMaxTold) {
+        tell(old, selection_, QAccessible::SelectionRemove);
+        tell(selection_, old, QAccessible::SelectionAdd);
+    }
+    QAccessibleEvent event(this, QAccessible::SelectionWithin);
     QAccessible::updateAccessibility(&event);
 }
 

@@ -19,6 +19,8 @@ class QPainter;
 
 namespace vcl {
 
+class TTextFinder;
+
 // The rectangle of selected cells, inclusive on every side.
 struct TGridRect {
     int Left = 0;
@@ -97,6 +99,15 @@ public:
     int Row() const noexcept { return row_; }
     void SetCurrent(int col, int row);
     TGridRect Selection() const noexcept { return selection_; }
+    // Makes the row's first scrollable cell current and selects that row alone, scrolling
+    // the least it must to show it, as a move by the keyboard does.
+    void SelectRow(int row);
+
+    // The first row from `from` up to, not including, `to` that holds the text in one of its
+    // scrollable columns, or -1. The fixed columns are not searched.
+    int FindRow(const TTextFinder& text, int from, int to) const noexcept {
+        return cells_.FindRow(text, fixedCols_, ColCount() - 1, from, to);
+    }
 
     // The first scrollable row in view, and how many scrollable rows fit wholly.
     int TopRow() const noexcept { return topRow_; }
@@ -148,6 +159,7 @@ private:
     void MarkRangeDirty();
     void UpdateScrollRange();
     void NotifyCurrentCell();
+    void NotifySelection(const TGridRect& old);
     bool Highlighted(int col, int row) const;
     // The colour a cell is filled with.
     TColor CellColour(int col, int row) const;

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit4.h"
 
 #include "textfile/CodePage.h"
 #include "vcl/Application.h"
@@ -70,6 +71,7 @@ void AppFixture::CreateForms() {
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form2);
     vcl::Application->CreateForm(Form3);
+    vcl::Application->CreateForm(Form4);
 }
 
 void AppFixture::DestroyForms() {
@@ -77,6 +79,7 @@ void AppFixture::DestroyForms() {
     Form1 = nullptr;
     Form2 = nullptr;
     Form3 = nullptr;
+    Form4 = nullptr;
 }
 
 QString AppFixture::Path(const QString& name) const {

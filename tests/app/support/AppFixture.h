@@ -9,7 +9,7 @@
 #include <string>
 
 // Each test of the windows runs in a fresh empty directory that is the current directory,
-// with the three windows created as the program creates them.
+// with the four windows created as the program creates them.
 class AppFixture {
 public:
     AppFixture();
@@ -17,7 +17,7 @@ public:
     AppFixture(const AppFixture&) = delete;
     AppFixture& operator=(const AppFixture&) = delete;
 
-    // Creates Form1, Form2 and Form3 in the program's order; Form1's creation reads data.txt.
+    // Creates Form1 to Form4 in the program's order; only Form1's creation reads data.txt.
     void CreateForms();
     void DestroyForms();
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ui_Unit4.h"
+
+#include "vcl/Form.h"
+
+// The find window: each "Найти" moves the main grid to the next row that holds the text.
+class TForm4 : public vcl::TForm, public Ui::TForm4 {
+    Q_OBJECT
+
+public:
+    explicit TForm4(QWidget* parent = nullptr);
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+protected:
+    bool FormShortCut(int key, Qt::KeyboardModifiers held) override;
+    void showEvent(QShowEvent* event) override;
+};
+
+extern TForm4* Form4;
