@@ -29,6 +29,7 @@ WINDOWS = [
     ("Form1", "Картотека", None),
     ("Form2", "Добавление записи", ("button", "Добавить")),
     ("Form3", "Удаление записи", ("button", "Удалить")),
+    ("Form4", "Поиск", ("key", "ctrl+f")),
 ]
 MAIN_CAPTION, MAIN_NAME, _ = WINDOWS[0]
 GRID_NAME = "Записи"
