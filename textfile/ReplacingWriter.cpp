@@ -62,12 +62,25 @@ void ReplacingWriter::WriteLn(std::string_view text) {
 }
 
 void ReplacingWriter::Commit() {
-    // An append that added nothing leaves the file as it is.
-    if (insertAt_ && !wroteLine_)
-        return;
-    Flush();
-    if (insertAt_)
-        io::CopyRange(old_.Fd(), *insertAt_, old_.Size(), temporary_.Fd());
+    if (Complete())
+        Rename();
+}
+
+Replacement ReplacingWriter::CommitKeepingOld() {
+    if (!Complete())
+        return {};
+    if (!old_.IsOpen()) {
+        Rename();
+        return {};
+    }
+    KeptFile kept = KeptFile::Keep(folder_.Get(), base_, old_);
+    const Replacement::Fingerprint left = Replacement::FingerprintOf(temporary_.Fd());
+    Rename();
+    kept.Replaced();
+    return Replacement(std::move(kept), left);
+}
+
+void ReplacingWriter::Rename() {
     // Where there was no file, one that another opening created meanwhile is not overwritten.
     const bool replacing = old_.IsOpen();
 #if defined(_WIN32)
@@ -77,6 +90,16 @@ void ReplacingWriter::Commit() {
     old_ = LockedFile();
 #endif
     temporary_.Replace(base_, replacing);
+}
+
+bool ReplacingWriter::Complete() {
+    // An append that added nothing leaves the file as it is.
+    if (insertAt_ && !wroteLine_)
+        return false;
+    Flush();
+    if (insertAt_)
+        io::CopyRange(old_.Fd(), *insertAt_, old_.Size(), temporary_.Fd());
+    return true;
 }
 
 void ReplacingWriter::Flush() {

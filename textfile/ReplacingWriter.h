@@ -3,6 +3,7 @@
 #include "textfile/FileDescriptor.h"
 #include "textfile/LockedFile.h"
 #include "textfile/Opening.h"
+#include "textfile/Replacement.h"
 #include "textfile/TemporaryFile.h"
 
 #include <cstddef>
@@ -30,9 +31,14 @@ public:
 
     void WriteLn(std::string_view text) override;
     void Commit() override;
+    // Commits as Commit does, and keeps what was replaced, so that it can be taken back.
+    Replacement CommitKeepingOld();
 
 private:
     void Flush();
+    // Everything before the rename; false when there is nothing to rename.
+    bool Complete();
+    void Rename();
 
     std::string base_;
     FileDescriptor folder_;

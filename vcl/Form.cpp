@@ -142,6 +142,8 @@ bool TForm::HandleKey(QWidget* receiver, int key, Qt::KeyboardModifiers modifier
         close();
         return true;
     }
+    if (FormShortCut(key, held))
+        return true;
     if (held != Qt::NoModifier)
         return false;
 

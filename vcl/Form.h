@@ -46,6 +46,12 @@ public:
     static QPoint CentredOn(const QRect& desktop, const QSize& size);
 
 protected:
+    // A key press the form may take before the default and cancel buttons do; true if taken.
+    virtual bool FormShortCut([[maybe_unused]] int key,
+                              [[maybe_unused]] Qt::KeyboardModifiers held) {
+        return false;
+    }
+
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
