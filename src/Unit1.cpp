@@ -47,7 +47,9 @@ void TForm1::KeepDeleted(textfile::Replacement replaced, const textfile::AnsiStr
 }
 
 bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
-    if (key != Qt::Key_Z || held != Qt::ControlModifier)
+    // Ctrl+Z, also where the Russian layout makes that key a Я.
+    constexpr int kCyrillicYa = 0x042F;
+    if ((key != Qt::Key_Z && key != kCyrillicYa) || held != Qt::ControlModifier)
         return false;
     vcl::Application->Dispatch([this] { UndoDelete(); });
     return true;
