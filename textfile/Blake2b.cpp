@@ -1,6 +1,7 @@
 #include "textfile/Blake2b.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <tuple>
 
@@ -36,12 +37,19 @@ constexpr std::uint64_t Rotr(std::uint64_t x, int n) noexcept {
 
 std::uint64_t Load64(const std::uint8_t* bytes) noexcept {
     std::uint64_t value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
     for (int i = 7; i >= 0; --i)
         value = (value << 8) | bytes[i];
     return value;
 }
 
-void Mix(std::uint64_t* v, int a, int b, int c, int d, std::uint64_t x, std::uint64_t y) noexcept {
+// One quarter-round on the four words of v at a, b, c, d, which the callers give as
+// constants, so that v stays in registers.
+template <int a, int b, int c, int d>
+inline void Mix(std::uint64_t (&v)[16], std::uint64_t x, std::uint64_t y) noexcept {
     v[a] = v[a] + v[b] + x;
     v[d] = Rotr(v[d] ^ v[a], 32);
     v[c] = v[c] + v[d];
@@ -109,15 +117,16 @@ void Blake2b::Compress(const std::uint8_t* block, bool last) noexcept {
     v[12] ^= counted_;
     if (last)
         v[14] = ~v[14];
+#pragma GCC unroll 12
     for (const auto& s : kSigma) {
-        Mix(v, 0, 4, 8, 12, m[s[0]], m[s[1]]);
-        Mix(v, 1, 5, 9, 13, m[s[2]], m[s[3]]);
-        Mix(v, 2, 6, 10, 14, m[s[4]], m[s[5]]);
-        Mix(v, 3, 7, 11, 15, m[s[6]], m[s[7]]);
-        Mix(v, 0, 5, 10, 15, m[s[8]], m[s[9]]);
-        Mix(v, 1, 6, 11, 12, m[s[10]], m[s[11]]);
-        Mix(v, 2, 7, 8, 13, m[s[12]], m[s[13]]);
-        Mix(v, 3, 4, 9, 14, m[s[14]], m[s[15]]);
+        Mix<0, 4, 8, 12>(v, m[s[0]], m[s[1]]);
+        Mix<1, 5, 9, 13>(v, m[s[2]], m[s[3]]);
+        Mix<2, 6, 10, 14>(v, m[s[4]], m[s[5]]);
+        Mix<3, 7, 11, 15>(v, m[s[6]], m[s[7]]);
+        Mix<0, 5, 10, 15>(v, m[s[8]], m[s[9]]);
+        Mix<1, 6, 11, 12>(v, m[s[10]], m[s[11]]);
+        Mix<2, 7, 8, 13>(v, m[s[12]], m[s[13]]);
+        Mix<3, 4, 9, 14>(v, m[s[14]], m[s[15]]);
     }
     for (std::size_t i = 0; i < 8; ++i)
         h_[i] ^= v[i] ^ v[i + 8];

@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace textfile {
@@ -36,18 +38,65 @@ bool Replacement::TakeBack(const std::string& name) const {
             return false;
         throw EInOutError(error);
     }
-    if (current.Size() != left_.size || FingerprintOf(current.Fd()) != left_)
+    if (current.Size() != left_.size)
         return false;
 
-    TemporaryFile::RemoveLeftOvers(folder.Get(), base);
-    TemporaryFile temporary = TemporaryFile::Create(folder.Get(), base, current.Permissions());
-    old_.CopyTo(temporary.Fd());
+    // The old content goes to the new file while the current one is compared; only the
+    // rename waits for the comparison.
+    TemporaryFile temporary;
+    std::exception_ptr writeFailure;
+    const Fingerprint now = FingerprintWhile(
+        current.Fd(),
+        [&] {
+            TemporaryFile::RemoveLeftOvers(folder.Get(), base);
+            temporary = TemporaryFile::Create(folder.Get(), base, current.Permissions());
+            old_.CopyTo(temporary.Fd());
+            io::Sync(temporary.Fd());
+        },
+        writeFailure);
+    // A file that has changed has nothing to undo, whatever else failed.
+    if (now != left_)
+        return false;
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
 #if defined(_WIN32)
     // As in every rewrite: Windows renames over no file that is still open.
     current = LockedFile();
 #endif
     temporary.Replace(base);
     return true;
+}
+
+Replacement::Fingerprint Replacement::FingerprintWhile(NativeHandle fd,
+                                                       const std::function<void()>& work,
+                                                       std::exception_ptr& workFailure) {
+    const auto run = [&work, &workFailure] {
+        try {
+            work();
+        } catch (...) {
+            workFailure = std::current_exception();
+        }
+    };
+    Fingerprint print;
+    std::exception_ptr printFailure;
+    try {
+        // Joined when it goes, also when this thread's work failed.
+        const std::jthread printing([&] {
+            try {
+                print = FingerprintOf(fd);
+            } catch (...) {
+                printFailure = std::current_exception();
+            }
+        });
+        run();
+    } catch (const std::system_error&) {
+        // No thread to be had: one after the other, which is only slower.
+        run();
+        print = FingerprintOf(fd);
+    }
+    if (printFailure)
+        std::rethrow_exception(printFailure);
+    return print;
 }
 
 Replacement::Fingerprint Replacement::FingerprintOf(NativeHandle fd) {

@@ -3,6 +3,8 @@
 #include "textfile/Blake2b.h"
 #include "textfile/KeptFile.h"
 
+#include <exception>
+#include <functional>
 #include <string>
 
 namespace textfile {
@@ -33,6 +35,11 @@ public:
 
     // The fingerprint of the whole file open on fd, read from its start.
     static Fingerprint FingerprintOf(NativeHandle fd);
+
+    // The same, taken on a thread of its own while work runs on this one. What work raises is
+    // left in workFailure; a failure to take the fingerprint raises once work is done.
+    static Fingerprint FingerprintWhile(NativeHandle fd, const std::function<void()>& work,
+                                        std::exception_ptr& workFailure);
 
 private:
     KeptFile old_;

@@ -74,7 +74,13 @@ Replacement ReplacingWriter::CommitKeepingOld() {
         return {};
     }
     KeptFile kept = KeptFile::Keep(folder_.Get(), base_, old_);
-    const Replacement::Fingerprint left = Replacement::FingerprintOf(temporary_.Fd());
+    // What the new file holds is read back for the undo's later comparison while it goes to
+    // disk.
+    std::exception_ptr syncFailure;
+    const Replacement::Fingerprint left = Replacement::FingerprintWhile(
+        temporary_.Fd(), [this] { io::Sync(temporary_.Fd()); }, syncFailure);
+    if (syncFailure)
+        std::rethrow_exception(syncFailure);
     Rename();
     kept.Replaced();
     return Replacement(std::move(kept), left);
