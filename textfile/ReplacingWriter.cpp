@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <system_error>
 #include <utility>
 
 namespace textfile {
@@ -33,6 +34,17 @@ ReplacingWriter::ReplacingWriter(const std::string& name, std::optional<LockedFi
                                        old_.IsOpen() ? std::optional<mode_t>(old_.Permissions())
                                                      : std::nullopt);
     buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+#if !defined(_WIN32)
+    // A Windows handle's position moves with every read at an offset, so there the writer's
+    // own moves would go astray; the new file is read back at the commit instead.
+    if (read) {
+        try {
+            fingerprint_ = std::make_unique<FollowingFingerprint>(temporary_.Fd());
+        } catch (const std::system_error&) {
+            // No thread to be had: read back at the commit, which is only slower.
+        }
+    }
+#endif
 }
 
 ReplacingWriter::ReplacingWriter(FileDescriptor folder, std::string base, LockedFile old,
@@ -49,8 +61,8 @@ void ReplacingWriter::WriteLn(std::string_view text) {
         Flush();
         // A line longer than the buffer goes out on its own.
         if (text.size() + kLineEnd.size() > kBufferSize) {
-            io::WriteAll(temporary_.Fd(), text);
-            io::WriteAll(temporary_.Fd(), kLineEnd);
+            Put(text);
+            Put(kLineEnd);
             return;
         }
     }
@@ -74,13 +86,18 @@ Replacement ReplacingWriter::CommitKeepingOld() {
         return {};
     }
     KeptFile kept = KeptFile::Keep(folder_.Get(), base_, old_);
-    // What the new file holds is read back for the undo's later comparison while it goes to
-    // disk.
-    std::exception_ptr syncFailure;
-    const Replacement::Fingerprint left = Replacement::FingerprintWhile(
-        temporary_.Fd(), [this] { io::Sync(temporary_.Fd()); }, syncFailure);
-    if (syncFailure)
-        std::rethrow_exception(syncFailure);
+    // What the new file holds, for the undo's later comparison: hashed as it was written, or
+    // else read back while it goes to disk.
+    Replacement::Fingerprint left;
+    if (fingerprint_) {
+        left = fingerprint_->Finish();
+    } else {
+        std::exception_ptr syncFailure;
+        left = Replacement::FingerprintWhile(
+            temporary_.Fd(), [this] { io::Sync(temporary_.Fd()); }, syncFailure);
+        if (syncFailure)
+            std::rethrow_exception(syncFailure);
+    }
     Rename();
     kept.Replaced();
     return Replacement(std::move(kept), left);
@@ -109,8 +126,15 @@ bool ReplacingWriter::Complete() {
 }
 
 void ReplacingWriter::Flush() {
-    io::WriteAll(temporary_.Fd(), std::string_view(buffer_.get(), buffered_));
+    Put(std::string_view(buffer_.get(), buffered_));
     buffered_ = 0;
+}
+
+void ReplacingWriter::Put(std::string_view bytes) {
+    io::WriteAll(temporary_.Fd(), bytes);
+    written_ += static_cast<FileOffset>(bytes.size());
+    if (fingerprint_)
+        fingerprint_->Written(written_);
 }
 
 } // namespace textfile

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "textfile/FileDescriptor.h"
+#include "textfile/FollowingFingerprint.h"
 #include "textfile/LockedFile.h"
 #include "textfile/Opening.h"
 #include "textfile/Replacement.h"
@@ -36,6 +37,7 @@ public:
 
 private:
     void Flush();
+    void Put(std::string_view bytes);
     // Everything before the rename; false when there is nothing to rename.
     bool Complete();
     void Rename();
@@ -48,7 +50,11 @@ private:
     // Lines wait here and go out in large writes.
     std::unique_ptr<char[]> buffer_;
     std::size_t buffered_ = 0;
+    FileOffset written_ = 0;
     bool wroteLine_ = false;
+    // A rewrite made from what was just read may be taken back: what it writes is hashed
+    // behind it as it goes. Declared after the new file, so that it stops before that closes.
+    std::unique_ptr<FollowingFingerprint> fingerprint_;
 };
 
 } // namespace textfile

@@ -87,6 +87,22 @@ TEST_F(TakingBack, PutsTheOldBytesBackWhileTheFileIsAsTheRewriteLeftIt) {
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
 }
 
+// A new file of many megabytes is hashed behind the writer, chunk by chunk, while it is written.
+TEST_F(TakingBack, WorksAfterALargeRewrite) {
+    std::vector<std::string> lines;
+    std::string old;
+    for (int i = 0; i < 300000; ++i) {
+        lines.push_back("line " + std::to_string(i) +
+                        std::string(static_cast<std::size_t>(i % 50), 'x'));
+        old += lines.back() + "\n";
+    }
+    old += std::string(3 << 20, 'L');
+    WriteBytes(kDataFile, old);
+    const textfile::Replacement replaced = Rewrite(lines);
+    EXPECT_TRUE(replaced.TakeBack(kDataFile));
+    EXPECT_EQ(ReadBytes(kDataFile), old);
+}
+
 TEST_F(TakingBack, WritesNothingOnceTheFileHasChanged) {
     WriteBytes(kDataFile, "a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
     const textfile::Replacement replaced = Rewrite({"b", "2", "y"});
