@@ -21,6 +21,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QTableWidget>
@@ -152,6 +153,13 @@ long PeakRssKiB() {
     return kib;
 }
 
+// Ctrl+Z in the main window, as the user presses it. An undo that found nothing to undo would
+// wait for its message box to be answered, so the file is checked afterwards.
+void PressUndo() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(Form1->StringGrid1, &press);
+}
+
 void Load(vcl::TStringGrid& grid) {
     RefillGrid(grid, false);
     NumberRows(grid);
@@ -179,7 +187,7 @@ void Ratio(const std::string& name, double value) {
     std::printf("ratio %s %.3f\n", name.c_str(), value);
 }
 
-// A child run that only loads (or loads and deletes), for its peak memory.
+// A child run that only loads (or loads and deletes, and then undoes), for its peak memory.
 int MeasureRss(const char* mode, const char* dir) {
     QDir::setCurrent(QString::fromLocal8Bit(dir));
     if (std::strcmp(mode, "load") == 0) {
@@ -193,6 +201,8 @@ int MeasureRss(const char* mode, const char* dir) {
         Form3->LabeledEdit1->SetText(
             std::to_string(std::max(1, Form1->StringGrid1->RowCount() / 2)));
         Form3->BitBtn1Click();
+        if (std::strcmp(mode, "undo") == 0)
+            PressUndo();
     }
     std::printf("%ld\n", PeakRssKiB());
     return 0;
@@ -401,13 +411,30 @@ int main(int argc, char* argv[]) {
             NumberRows(*Form1->StringGrid1);
             Form3->LabeledEdit1->SetText("500000");
         });
+
+    // Its undo: the file the delete replaced written back, and the grid refilled.
+    const double undo = Median(
+        5, [] { PressUndo(); },
+        [&] {
+            WriteWhole(million.path(), master);
+            RefillGrid(*Form1->StringGrid1, true);
+            NumberRows(*Form1->StringGrid1);
+            Form3->LabeledEdit1->SetText("500000");
+            Form3->BitBtn1Click();
+        });
+    if (ReadWhole(million.path()) != master) {
+        std::fprintf(stderr, "the undo did not give the catalogue back\n");
+        return 1;
+    }
     vcl::Application->DestroyForms();
     Form1 = nullptr;
     Form3 = nullptr;
     WriteWhole(million.path(), master);
     Row("delete", million.entries, remove);
+    Row("undo", million.entries, undo);
     Row("read+write+rename", million.entries, copy);
     ratios.emplace_back("delete/copy", remove / copy);
+    ratios.emplace_back("undo/copy@1000000", undo / copy);
 
     // Peak memory, each in a fresh process.
     const double fileSize = static_cast<double>(master.size());
@@ -415,14 +442,19 @@ int main(int argc, char* argv[]) {
     const double rssMillion = ChildRss("load", million.dir);
     const double deleteRssEmpty = ChildRss("delete", empty.dir);
     const double deleteRssMillion = ChildRss("delete", million.dir);
+    const double undoRssEmpty = ChildRss("undo", empty.dir);
+    const double undoRssMillion = ChildRss("undo", million.dir);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss load", million.entries,
                 rssMillion / 1048576.0);
     std::printf("%-22s %9d %12.1f MiB\n", "peak rss load", 0, rssEmpty / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss delete", million.entries,
                 deleteRssMillion / 1048576.0);
+    std::printf("%-22s %9zu %12.1f MiB\n", "peak rss undo", million.entries,
+                undoRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "file size", million.entries, fileSize / 1048576.0);
     ratios.emplace_back("rss/file", (rssMillion - rssEmpty) / fileSize);
     ratios.emplace_back("delete-rss/file", (deleteRssMillion - deleteRssEmpty) / fileSize);
+    ratios.emplace_back("undo-rss/file", (undoRssMillion - undoRssEmpty) / fileSize);
 
     // For reference: a plain item-per-cell table filled with the same 100,000 entries.
     const Catalogue& hundred = catalogues[3];

@@ -1,11 +1,15 @@
 #include "Unit1.h"
 
+#include "RecordFile.h"
 #include "RecordGrid.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
 
 #include "vcl/Application.h"
+#include "vcl/StringGrid.h"
+
+#include <utility>
 
 TForm1* Form1 = nullptr;
 
@@ -37,16 +41,29 @@ void TForm1::BitBtn3Click() {
     vcl::Application->Terminate();
 }
 
-// Ctrl+F: the find window. F3: the next match of its text, without the window.
+void TForm1::KeepDeleted(textfile::Replacement replaced, const textfile::AnsiString& name,
+                         const textfile::AnsiString& disk, const textfile::AnsiString& date) {
+    lastDelete_ = std::move(replaced);
+    deletedEntry_ = {name, disk, date};
+}
+
+// Ctrl+F: the find window. F3: the next match of its text, without the window. Ctrl+Z: the
+// last delete undone.
 bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
-    // With the Russian layout on, some systems name the key of F by its letter there, А.
+    // With the Russian layout on, some systems name a letter key by its letter there:
+    // F is А, Z is Я.
     constexpr int kCyrillicA = 0x0410;
+    constexpr int kCyrillicYa = 0x042F;
     if ((key == Qt::Key_F || key == kCyrillicA) && held == Qt::ControlModifier) {
         vcl::Application->Dispatch([] { Form4->Show(); });
         return true;
     }
     if (key == Qt::Key_F3 && held == Qt::NoModifier) {
         vcl::Application->Dispatch([this] { FindNext(); });
+        return true;
+    }
+    if ((key == Qt::Key_Z || key == kCyrillicYa) && held == Qt::ControlModifier) {
+        vcl::Application->Dispatch([this] { UndoDelete(); });
         return true;
     }
     return false;
@@ -61,4 +78,27 @@ void TForm1::FindNext() {
     Form4->BitBtn1Click();
     if (!Form4->Label1->Caption().isEmpty())
         Form4->Show();
+}
+
+// Ctrl+Z: the file as it was just before the last delete, while it is still as that delete
+// left it. A failure keeps the undo for another try.
+void TForm1::UndoDelete() {
+    if (!lastDelete_.TakeBack(RecordFileName)) {
+        lastDelete_ = {};
+        vcl::Application->ShowInformation(QString::fromUtf8("Нечего отменять."));
+        return;
+    }
+    lastDelete_ = {};
+    RefillGrid(*StringGrid1, true);
+    NumberRows(*StringGrid1);
+    // Every copy of the deleted entry came back; the first of them is the one to show.
+    vcl::TStringGrid& grid = *StringGrid1;
+    for (int row = 1; row < grid.RowCount(); ++row) {
+        if (grid.CellView(1, row) == deletedEntry_[0] &&
+            grid.CellView(2, row) == deletedEntry_[1] &&
+            grid.CellView(3, row) == deletedEntry_[2]) {
+            grid.SetCurrent(grid.Col(), row);
+            break;
+        }
+    }
 }

@@ -59,7 +59,7 @@ void TForm3::BitBtn1Click() {
                 file.WriteLn(b);
                 file.WriteLn(c);
             }
-            file.Close();
+            Form1->KeepDeleted(file.CloseKeepingOld(), name, disk, date);
         }
     }
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <system_error>
 #include <utility>
 
 namespace textfile {
@@ -37,6 +38,17 @@ ReplacingWriter::ReplacingWriter(const std::string& name, std::optional<LockedFi
                                        old_.IsOpen() ? std::optional<mode_t>(old_.Permissions())
                                                      : std::nullopt);
     buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+#if !defined(_WIN32)
+    // A Windows handle's position moves with every read at an offset, so there the writer's
+    // own moves would go astray; the new file is read back at the commit instead.
+    if (read) {
+        try {
+            fingerprint_ = std::make_unique<FollowingFingerprint>(temporary_.Fd());
+        } catch (const std::system_error&) {
+            // No thread to be had: read back at the commit, which is only slower.
+        }
+    }
+#endif
 }
 
 ReplacingWriter::ReplacingWriter(FileDescriptor folder, std::string base, LockedFile old,
@@ -54,8 +66,8 @@ void ReplacingWriter::WriteLn(std::string_view text) {
         Flush();
         // A line longer than the buffer goes out on its own.
         if (text.size() + kLineEnd.size() > kBufferSize) {
-            io::WriteAll(temporary_.Fd(), text);
-            io::WriteAll(temporary_.Fd(), kLineEnd);
+            Put(text);
+            Put(kLineEnd);
             return;
         }
     }
@@ -67,12 +79,36 @@ void ReplacingWriter::WriteLn(std::string_view text) {
 }
 
 void ReplacingWriter::Commit() {
-    // An append that added nothing leaves the file as it is.
-    if (appending_ && !wroteLine_)
-        return;
-    Flush();
-    if (tailFrom_)
-        io::CopyRange(old_.Fd(), *tailFrom_, old_.Size(), temporary_.Fd());
+    if (Complete())
+        Rename();
+}
+
+Replacement ReplacingWriter::CommitKeepingOld() {
+    if (!Complete())
+        return {};
+    if (!old_.IsOpen()) {
+        Rename();
+        return {};
+    }
+    KeptFile kept = KeptFile::Keep(folder_.Get(), base_, old_);
+    // What the new file holds, for the undo's later comparison: hashed as it was written, or
+    // else read back while it goes to disk.
+    Replacement::Fingerprint left;
+    if (fingerprint_) {
+        left = fingerprint_->Finish();
+    } else {
+        std::exception_ptr syncFailure;
+        left = Replacement::FingerprintWhile(
+            temporary_.Fd(), [this] { io::Sync(temporary_.Fd()); }, syncFailure);
+        if (syncFailure)
+            std::rethrow_exception(syncFailure);
+    }
+    Rename();
+    kept.Replaced();
+    return Replacement(std::move(kept), left);
+}
+
+void ReplacingWriter::Rename() {
     // Where there was no file, one that another opening created meanwhile is not overwritten.
     const bool replacing = old_.IsOpen();
 #if defined(_WIN32)
@@ -84,9 +120,26 @@ void ReplacingWriter::Commit() {
     temporary_.Replace(base_, replacing);
 }
 
+bool ReplacingWriter::Complete() {
+    // An append that added nothing leaves the file as it is.
+    if (appending_ && !wroteLine_)
+        return false;
+    Flush();
+    if (tailFrom_)
+        io::CopyRange(old_.Fd(), *tailFrom_, old_.Size(), temporary_.Fd());
+    return true;
+}
+
 void ReplacingWriter::Flush() {
-    io::WriteAll(temporary_.Fd(), std::string_view(buffer_.get(), buffered_));
+    Put(std::string_view(buffer_.get(), buffered_));
     buffered_ = 0;
+}
+
+void ReplacingWriter::Put(std::string_view bytes) {
+    io::WriteAll(temporary_.Fd(), bytes);
+    written_ += static_cast<FileOffset>(bytes.size());
+    if (fingerprint_)
+        fingerprint_->Written(written_);
 }
 
 } // namespace textfile

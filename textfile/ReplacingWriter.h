@@ -1,8 +1,10 @@
 #pragma once
 
 #include "textfile/FileDescriptor.h"
+#include "textfile/FollowingFingerprint.h"
 #include "textfile/LockedFile.h"
 #include "textfile/Opening.h"
+#include "textfile/Replacement.h"
 #include "textfile/TemporaryFile.h"
 
 #include <cstddef>
@@ -33,9 +35,15 @@ public:
 
     void WriteLn(std::string_view text) override;
     void Commit() override;
+    // Commits as Commit does, and keeps what was replaced, so that it can be taken back.
+    Replacement CommitKeepingOld();
 
 private:
     void Flush();
+    void Put(std::string_view bytes);
+    // Everything before the rename; false when there is nothing to rename.
+    bool Complete();
+    void Rename();
 
     std::string base_;
     FileDescriptor folder_;
@@ -47,7 +55,11 @@ private:
     // Lines wait here and go out in large writes.
     std::unique_ptr<char[]> buffer_;
     std::size_t buffered_ = 0;
+    FileOffset written_ = 0;
     bool wroteLine_ = false;
+    // A rewrite made from what was just read may be taken back: what it writes is hashed
+    // behind it as it goes. Declared after the new file, so that it stops before that closes.
+    std::unique_ptr<FollowingFingerprint> fingerprint_;
 };
 
 } // namespace textfile

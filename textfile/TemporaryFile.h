@@ -19,7 +19,8 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     // Creates ".<target>.XXXXXX" exclusively in the folder (which must outlive this object),
-    // with the permission bits given, or with 0666 less the umask when there are none.
+    // with the permission bits given, or with 0666 less the umask when there are none. It is
+    // open for reading as well, so that what was written can be checked.
     static TemporaryFile Create(NativeHandle folderFd, const std::string& target,
                                 std::optional<mode_t> permissions);
 

@@ -7,6 +7,7 @@
 #include "textfile/Io.h"
 #include "textfile/LineReader.h"
 #include "textfile/LockedFile.h"
+#include "textfile/Replacement.h"
 #include "textfile/ReplacingWriter.h"
 #include "textfile/TemporaryFile.h"
 
@@ -99,16 +100,28 @@ void TextFile::WriteLn(std::string_view text) {
 }
 
 void TextFile::Close() {
-    // Closed all the same when the commit fails.
-    lines_ = nullptr;
-    const std::unique_ptr<Opening> opening = std::move(opening_);
-    if (!opening)
-        throw EInOutError(ErrorNumber::FileNotOpen);
+    TakeOpening()->Commit();
+}
+
+Replacement TextFile::CloseKeepingOld() {
+    const std::unique_ptr<Opening> opening = TakeOpening();
+    if (auto* rewrite = dynamic_cast<ReplacingWriter*>(opening.get()))
+        return rewrite->CommitKeepingOld();
     opening->Commit();
+    return {};
 }
 
 bool TextFile::IsOpen() const noexcept {
     return opening_ != nullptr;
+}
+
+std::unique_ptr<Opening> TextFile::TakeOpening() {
+    // Closed all the same when the commit fails.
+    lines_ = nullptr;
+    std::unique_ptr<Opening> opening = std::move(opening_);
+    if (!opening)
+        throw EInOutError(ErrorNumber::FileNotOpen);
+    return opening;
 }
 
 void TextFile::Discard() noexcept {

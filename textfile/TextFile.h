@@ -10,6 +10,7 @@
 namespace textfile {
 
 class Opening;
+class Replacement;
 
 // A text file over the operating system's file API, used as: assign a name, open, read or
 // write lines, close. Lines end in LF or CR LF when read and in CR LF when written.
@@ -65,12 +66,18 @@ public:
     // file as it was before this opening and closed all the same.
     void Close();
 
+    // Closes as Close does. When the opening was a rewrite that replaced a file, that file's
+    // content is kept in the result, which can put it back later; otherwise nothing is kept.
+    Replacement CloseKeepingOld();
+
     [[nodiscard]] bool IsOpen() const noexcept;
 
 private:
     Opening& Current();
     bool OpeningEof();
     void OpeningReadLn(AnsiString& text);
+    // The opening, which the file no longer has; raises when there is none.
+    std::unique_ptr<Opening> TakeOpening();
     // Ends the opening, if any, without committing it.
     void Discard() noexcept;
 

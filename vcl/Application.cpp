@@ -88,7 +88,7 @@ QString TApplication::MessageText(const QString& message) {
 
 void TApplication::ShowException(const std::exception& failure) noexcept {
     try {
-        ShowMessage(QString::fromLocal8Bit(failure.what()));
+        ShowMessage(QString::fromLocal8Bit(failure.what()), QMessageBox::Critical);
     } catch (...) {
         // There is no one left to tell; the program goes on with its next event.
     }
@@ -96,19 +96,23 @@ void TApplication::ShowException(const std::exception& failure) noexcept {
 
 void TApplication::ShowUnknownException() noexcept {
     try {
-        ShowMessage(QStringLiteral("Unknown failure"));
+        ShowMessage(QStringLiteral("Unknown failure"), QMessageBox::Critical);
     } catch (...) {
         // As above.
     }
 }
 
-void TApplication::ShowMessage(const QString& message) noexcept {
+void TApplication::ShowInformation(const QString& message) noexcept {
+    ShowMessage(message, QMessageBox::Information);
+}
+
+void TApplication::ShowMessage(const QString& message, QMessageBox::Icon icon) noexcept {
     try {
         const QPointer<QWidget> active = QApplication::activeWindow();
         const QString caption = Title();
         const QString text = MessageText(message);
 
-        QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+        QMessageBox box(icon, caption, text, QMessageBox::Ok);
         box.setWindowModality(Qt::ApplicationModal);
         // The text is read from the box's label; as its description too, it was read twice.
         box.setAccessibleName(caption);

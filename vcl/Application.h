@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QString>
 
 #include <exception>
@@ -62,6 +63,9 @@ public:
     // active before is active again afterwards.
     void ShowException(const std::exception& failure) noexcept;
 
+    // A message box as the failure's, with the information icon: it tells, nothing failed.
+    void ShowInformation(const QString& message) noexcept;
+
     // The text rule on its own: a full stop is appended unless the message is empty or its
     // last character's code is 46 or lower.
     static QString MessageText(const QString& message);
@@ -73,7 +77,7 @@ public:
 private:
     void AddForm(std::unique_ptr<TForm> form);
     void ShowUnknownException() noexcept;
-    void ShowMessage(const QString& message) noexcept;
+    void ShowMessage(const QString& message, QMessageBox::Icon icon) noexcept;
 
     std::unique_ptr<QApplication> ownApplication_;
     std::vector<std::unique_ptr<TForm>> forms_;

@@ -1,7 +1,7 @@
 // Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
-// add and a delete through the real windows: afterwards the file holds the catalogue from
-// before or after the action, the box gave the right message, nothing is left beside the
-// file, and the next action works.
+// add, a delete and the undo of a delete through the real windows: afterwards the file holds
+// the catalogue from before or after the action, the box gave the right message, nothing is
+// left beside the file, and the next action works.
 
 #include "support/AppFixture.h"
 
@@ -27,7 +27,7 @@ using textfile::FaultPlan;
 
 namespace {
 
-enum class Action { StartUp, Add, Delete };
+enum class Action { StartUp, Add, Delete, Undo };
 
 constexpr FaultPlan::Call kCalls[] = {
     FaultPlan::Call::Open,        FaultPlan::Call::Lock,   FaultPlan::Call::Read,
@@ -44,6 +44,9 @@ constexpr FaultPlan::Call kCleanUp[] = {FaultPlan::Call::Truncate, FaultPlan::Ca
                                         FaultPlan::Call::Close};
 
 const QByteArray kMissing("<no data.txt>");
+
+// What Ctrl+Z says once the undo is spent.
+const QStringList kNothingToUndo{QString::fromUtf8("Нечего отменять.")};
 
 QString MessageFor(int number) {
     return vcl::TApplication::MessageText(
@@ -92,8 +95,11 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
     // Back: the windows are as after any earlier action, and then the grid shows the file.
     Form3->BitBtn2->Click();
     SetFile(bytes);
-    if (action == Action::Delete)
+    if (action == Action::Delete || action == Action::Undo)
         Form3->BitBtn2->Click();
+    // The undo undoes a delete of the first entry, made without faults.
+    if (action == Action::Undo)
+        Run(Action::Delete);
 }
 
 void FaultTest::SetFile(const QByteArray& bytes) {
@@ -118,6 +124,9 @@ QStringList FaultTest::Run(Action action) {
     case Action::Delete:
         Form3->LabeledEdit1->SetText("1");
         Form3->BitBtn1->Click();
+        break;
+    case Action::Undo:
+        QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
         break;
     }
     return boxes.Texts();
@@ -152,6 +161,9 @@ void FaultTest::everyFailedCallLeavesOldOrNew_data() {
         {"delete", Action::Delete, catalogue},
         {"delete, Ctrl-Z", Action::Delete,
          QByteArray("a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n\x1atail\r\n")},
+        {"undo", Action::Undo, catalogue},
+        {"undo, LF alone and bytes after a Ctrl-Z", Action::Undo,
+         QByteArray("a\nb\nc\r\nd\r\ne\nf\r\n\x1atail\n")},
     };
     for (const Row& row : rows) {
         QTest::newRow(row.name) << row.action << row.before << false;
@@ -169,11 +181,17 @@ void FaultTest::everyFailedCallLeavesOldOrNew() {
     if (action != Action::StartUp)
         app_->CreateForms();
     Restart(action, before);
+    // The file just before the action: for an undo, as the delete left it.
+    const QByteArray old = app_->ReadData();
     QCOMPARE(Run(action), QStringList());
     const QByteArray after = app_->ReadData();
-    QCOMPARE(Run(action), QStringList());
+    // A second undo has nothing left to undo.
+    const QStringList secondBoxes = action == Action::Undo ? kNothingToUndo : QStringList();
+    QCOMPARE(Run(action), secondBoxes);
     const QByteArray afterTwo = app_->ReadData();
-    QVERIFY(after != before || action == Action::StartUp);
+    QVERIFY(after != old || action == Action::StartUp);
+    if (action == Action::Undo)
+        QCOMPARE(after, before);
 
     const std::uint64_t injectedBefore = FaultPlan::InjectedEver();
     int scenarios = 0;
@@ -203,7 +221,7 @@ void FaultTest::everyFailedCallLeavesOldOrNew() {
                     }
                     ++scenarios;
                     const QByteArray now = app_->ReadData();
-                    QVERIFY2(now == before || now == after, qPrintable(where + ": " + now));
+                    QVERIFY2(now == old || now == after, qPrintable(where + ": " + now));
                     if (!texts.isEmpty()) {
                         const int number =
                             textfile::FromErrno(error, call == FaultPlan::Call::Lock);
@@ -215,7 +233,7 @@ void FaultTest::everyFailedCallLeavesOldOrNew() {
                         // An add that says it failed added nothing, unless taking it back
                         // failed too.
                         if (action == Action::Add && !cleanUpFails)
-                            QVERIFY2(now == before, qPrintable(where));
+                            QVERIFY2(now == old, qPrintable(where));
                     } else {
                         // Only a failure that cannot matter goes unreported.
                         QVERIFY2(now == after, qPrintable(where));
@@ -229,8 +247,11 @@ void FaultTest::everyFailedCallLeavesOldOrNew() {
                         app_->DestroyForms();
                     else
                         Form3->BitBtn2->Click();
-                    QVERIFY2(Run(action).isEmpty(), qPrintable(where));
-                    QVERIFY2(app_->ReadData() == (now == before ? after : afterTwo),
+                    // An undo that failed is still there to be tried again; one that went
+                    // through is spent.
+                    const QStringList next = now == after ? secondBoxes : QStringList();
+                    QVERIFY2(Run(action) == next, qPrintable(where));
+                    QVERIFY2(app_->ReadData() == (now == old ? after : afterTwo),
                              qPrintable(where));
                     // While there is no file there is no lock that makes it safe to remove what
                     // another opening may be writing.

@@ -1,5 +1,6 @@
-// The file system's odd corners under the real windows: a disk that fills up, a read-only
-// file system, the folder removed while the program runs, a link and permission bits.
+// The file system's odd corners under the real windows: a disk that fills up, also under an
+// undo, a read-only file system, the folder removed while the program runs, a link and permission
+// bits.
 
 #include "support/AppFixture.h"
 #include "support/SmallDisk.h"
@@ -38,6 +39,7 @@ private slots:
     void cleanup();
 
     void fullDiskKeepsEveryEntry();
+    void undoOnAFullDiskWorksOnceThereIsRoom();
     void readOnlyFileSystemIsAccessDenied_data();
     void readOnlyFileSystemIsAccessDenied();
     void removedFolderIsReportedAndSurvived();
@@ -49,6 +51,8 @@ private:
     QStringList Add(const QString& name);
     // Deletes the entry with that number through the delete window; returns the boxes' texts.
     QStringList Delete(const QString& number);
+    // Ctrl+Z in the main window; returns the boxes' texts.
+    QStringList Undo();
 
     std::unique_ptr<AppFixture> app_;
 };
@@ -81,6 +85,12 @@ QStringList FileSystemTest::Delete(const QString& number) {
     Form1->BitBtn2->Click();
     Form3->LabeledEdit1->setText(number);
     Form3->BitBtn1->Click();
+    return boxes.Texts();
+}
+
+QStringList FileSystemTest::Undo() {
+    MessageBoxCatcher boxes;
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
     return boxes.Texts();
 }
 
@@ -126,6 +136,41 @@ void FileSystemTest::fullDiskKeepsEveryEntry() {
     QCOMPARE(Add("after"), QStringList());
     QVERIFY(ReadFile(data).endsWith("after\r\ndisk\r\ndate\r\n"));
     QCOMPARE(Names(disk.Folder()), QStringList{"data.txt"});
+    QDir::setCurrent(app_->Path("."));
+}
+
+void FileSystemTest::undoOnAFullDiskWorksOnceThereIsRoom() {
+    constexpr long long kSize = 512 << 10;
+    SmallDisk disk(app_->Path("disk"), kSize);
+    if (!disk.Mounted())
+        QSKIP(qPrintable(disk.Error()));
+    const QString data = disk.Folder() + "/data.txt";
+    QByteArray before;
+    for (int i = 0; i < 1000; ++i)
+        before += "entry " + QByteArray::number(i) + "\r\n" + QByteArray(80, 'd') + "\r\ndate\r\n";
+    WriteFile(data, before);
+    WriteFile(disk.Folder() + "/ballast", QByteArray(150 << 10, 'b'));
+    QDir::setCurrent(disk.Folder());
+    app_->CreateForms();
+    QCOMPARE(Delete("1"), QStringList());
+    const QByteArray deleted = ReadFile(data);
+    QCOMPARE(deleted, before.mid(before.indexOf("date\r\n") + 6));
+
+    // The replaced file still takes its room while it is kept; what is left now is too little
+    // for the undo's new file.
+    WriteFile(disk.Folder() + "/more ballast", QByteArray(120 << 10, 'm'));
+    QCOMPARE(Undo(), QStringList{"Disk full."});
+    QCOMPARE(ReadFile(data), deleted);
+    QCOMPARE(Names(disk.Folder()), (QStringList{"ballast", "data.txt", "more ballast"}));
+    QCOMPARE(Form1->StringGrid1->RowCount(), 1000);
+
+    // With room again it works.
+    QVERIFY(QFile::remove(disk.Folder() + "/more ballast"));
+    QCOMPARE(Undo(), QStringList());
+    QCOMPARE(ReadFile(data), before);
+    QCOMPARE(Names(disk.Folder()), (QStringList{"ballast", "data.txt"}));
+    QCOMPARE(Form1->StringGrid1->RowCount(), 1001);
+    QCOMPARE(Form1->StringGrid1->Row(), 1);
     QDir::setCurrent(app_->Path("."));
 }
 

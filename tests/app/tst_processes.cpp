@@ -1,5 +1,6 @@
 // Other processes at the same file: a worker running the real add and delete killed at random
-// moments, two instances adding at once, and a reader during deletes. The workers are this
+// moments, two instances adding at once, a reader during deletes, and an add by another
+// instance after a delete that is then not undone. The workers are this
 // program itself, started with KARTOTEKA_WORKER set.
 
 #include "support/AppFixture.h"
@@ -210,6 +211,7 @@ private slots:
     void twoInstancesAddEveryEntryOnce();
     void readerNeverSeesAPartialFile();
     void addsDuringDeletesAreKept();
+    void anotherInstancesAddLeavesNothingToUndo();
 
 private:
     // A worker in the fixture's folder.
@@ -443,6 +445,28 @@ void ProcessTest::addsDuringDeletesAreKept() {
     QVERIFY(old.isEmpty() || old.startsWith("r "));
     qInfo("deleter: %s; adder: %s", deleter->readAllStandardOutput().trimmed().constData(),
           adder->readAllStandardOutput().trimmed().constData());
+}
+
+void ProcessTest::anotherInstancesAddLeavesNothingToUndo() {
+    const QByteArray catalogue = Catalogue(3);
+    app_->WriteData(catalogue);
+    CreateForms();
+    Form1->BitBtn2->Click();
+    Form3->LabeledEdit1->setText("2");
+    Form3->BitBtn1->Click();
+    const QByteArray deleted = app_->ReadData();
+    QCOMPARE(deleted.count("\r\n"), 6);
+
+    const auto adder = Start("add B 1");
+    QVERIFY(adder->waitForFinished(60000));
+    QCOMPARE(adder->exitCode(), 0);
+    const QByteArray added = deleted + Entry("B0", "disk", "date");
+    QCOMPARE(app_->ReadData(), added);
+
+    MessageBoxCatcher boxes;
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(boxes.Texts(), QStringList{QString::fromUtf8("Нечего отменять.")});
+    QCOMPARE(app_->ReadData(), added);
 }
 
 int main(int argc, char** argv) {

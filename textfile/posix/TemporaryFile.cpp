@@ -86,7 +86,7 @@ TemporaryFile TemporaryFile::Create(int folderFd, const std::string& target,
         FileDescriptor fd(
             FaultPlan::Fails(FaultPlan::Call::Open)
                 ? -1
-                : ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+                : ::openat(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (!fd.IsOpen()) {
             if (errno == EEXIST)
                 continue;

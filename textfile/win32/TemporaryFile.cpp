@@ -47,8 +47,9 @@ TemporaryFile TemporaryFile::Create(NativeHandle folderFd, const std::string& ta
                                     std::optional<mode_t>) {
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::string name = "." + target + "." + RandomSuffix();
-        const HANDLE handle = ::CreateFileW(win32::PathIn(folderFd, name).c_str(), GENERIC_WRITE, 0,
-                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle =
+            ::CreateFileW(win32::PathIn(folderFd, name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_FILE_EXISTS)

@@ -112,6 +112,7 @@ void MessageBoxCatcher::Poll() {
         return;
     texts_ << box->text();
     captions_ << box->windowTitle();
+    icons_ << static_cast<int>(box->icon());
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != box && window->isVisible() && qobject_cast<vcl::TForm*>(window))
             windowVisible_ = true;

@@ -57,6 +57,8 @@ public:
 
     const QStringList& Texts() const noexcept { return texts_; }
     const QStringList& Captions() const noexcept { return captions_; }
+    // Each box's icon, as the number of its QMessageBox::Icon.
+    const QList<int>& Icons() const noexcept { return icons_; }
     // Whether any of the program's windows was visible while a box was shown.
     bool WindowVisibleDuringBox() const noexcept { return windowVisible_; }
 
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<class QTimer> timer_;
     QStringList texts_;
     QStringList captions_;
+    QList<int> icons_;
     bool windowVisible_ = false;
 };
 
