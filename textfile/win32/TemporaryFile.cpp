@@ -1,6 +1,7 @@
 #include "textfile/TemporaryFile.h"
 
 #include "textfile/ErrorNumber.h"
+#include "textfile/FaultPlan.h"
 #include "textfile/InOutError.h"
 #include "textfile/Io.h"
 #include "textfile/win32/Path.h"
@@ -47,8 +48,11 @@ TemporaryFile TemporaryFile::Create(NativeHandle folderFd, const std::string& ta
                                     std::optional<mode_t>) {
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::string name = "." + target + "." + RandomSuffix();
-        const HANDLE handle = ::CreateFileW(win32::PathIn(folderFd, name).c_str(), GENERIC_WRITE, 0,
-                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE handle =
+            FaultPlan::Fails(FaultPlan::Call::Open)
+                ? INVALID_HANDLE_VALUE
+                : ::CreateFileW(win32::PathIn(folderFd, name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_FILE_EXISTS)
@@ -73,7 +77,8 @@ void TemporaryFile::Replace(const std::string& target, bool mayReplace) {
         io::Raise(error);
     const DWORD flags =
         MOVEFILE_WRITE_THROUGH | (mayReplace ? DWORD{MOVEFILE_REPLACE_EXISTING} : DWORD{0});
-    if (!::MoveFileExW(win32::PathIn(folderFd_, name_).c_str(),
+    if (FaultPlan::Fails(FaultPlan::Call::Rename) ||
+        !::MoveFileExW(win32::PathIn(folderFd_, name_).c_str(),
                        win32::PathIn(folderFd_, target).c_str(), flags)) {
         const DWORD error = ::GetLastError();
         if (!mayReplace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
@@ -88,7 +93,9 @@ void TemporaryFile::RemoveLeftOvers(NativeHandle folderFd, const std::string& ta
         const std::string prefix = "." + target + ".";
         WIN32_FIND_DATAW found{};
         const HANDLE search =
-            ::FindFirstFileW(win32::PathIn(folderFd, prefix + "*").c_str(), &found);
+            FaultPlan::Fails(FaultPlan::Call::List)
+                ? INVALID_HANDLE_VALUE
+                : ::FindFirstFileW(win32::PathIn(folderFd, prefix + "*").c_str(), &found);
         if (search == INVALID_HANDLE_VALUE)
             return;
         std::vector<std::wstring> leftOvers;
@@ -102,7 +109,8 @@ void TemporaryFile::RemoveLeftOvers(NativeHandle folderFd, const std::string& ta
         ::FindClose(search);
         const std::wstring folder = win32::PathIn(folderFd, "");
         for (const std::wstring& name : leftOvers)
-            (void)::DeleteFileW((folder + name).c_str());
+            (void)(FaultPlan::Fails(FaultPlan::Call::Remove) ||
+                   ::DeleteFileW((folder + name).c_str()));
     } catch (...) {
         // Without memory for the names they stay until the next time.
     }
@@ -112,7 +120,8 @@ void TemporaryFile::Remove() noexcept {
     fd_.Close();
     if (!name_.empty()) {
         try {
-            (void)::DeleteFileW(win32::PathIn(folderFd_, name_).c_str());
+            (void)(FaultPlan::Fails(FaultPlan::Call::Remove) ||
+                   ::DeleteFileW(win32::PathIn(folderFd_, name_).c_str()));
         } catch (...) {
             // The name cannot even be made: there is nothing more to try.
         }
