@@ -40,6 +40,21 @@ std::string RandomSuffix() {
     return suffix;
 }
 
+// Whether someone holds the file open without letting it be deleted, which is what keeps a
+// rename from replacing it.
+bool InUse(const std::wstring& path) {
+    const HANDLE handle =
+        FaultPlan::Fails(FaultPlan::Call::Open)
+            ? INVALID_HANDLE_VALUE
+            : ::CreateFileW(path.c_str(), DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    ::CloseHandle(handle);
+    return false;
+}
+
 } // namespace
 
 // The new file gets the security the folder gives every new file; Windows has no permission
@@ -82,6 +97,10 @@ void TemporaryFile::Replace(const std::string& target, bool mayReplace) {
                        win32::PathIn(folderFd_, target).c_str(), flags)) {
         const DWORD error = ::GetLastError();
         if (!mayReplace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+            throw EInOutError(ErrorNumber::SharingViolation);
+        // Windows refuses to rename over a file that someone still has open, another
+        // instance reading it, as a denial of access: that is the file being in use.
+        if (error == ERROR_ACCESS_DENIED && InUse(win32::PathIn(folderFd_, target)))
             throw EInOutError(ErrorNumber::SharingViolation);
         io::Raise(static_cast<int>(error));
     }
