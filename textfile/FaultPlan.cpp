@@ -1,6 +1,9 @@
 #include "textfile/FaultPlan.h"
 
 #include <cerrno>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 #include <cstdlib>
 #include <utility>
 
@@ -60,7 +63,11 @@ bool FaultPlan::Next(Call call) noexcept {
     }
     ++injected_;
     ++injectedEver_;
+#if defined(_WIN32)
+    ::SetLastError(static_cast<DWORD>(rule.error));
+#else
     errno = rule.error;
+#endif
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "textfile/FileDescriptor.h"
 
+#include <cstdint>
 #include <string>
 
 namespace textfile {
@@ -15,10 +16,11 @@ public:
 
     // Which file it was and how it stood when the lock was taken: equal versions mean that
     // nothing was written to the file in between.
+    // On Windows the device is the volume's serial number and the inode the file's index.
     struct Version {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = 0;
         long long modifiedSeconds = 0;
         long nanoseconds = 0;
         bool operator==(const Version&) const = default;

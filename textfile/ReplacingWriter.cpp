@@ -3,6 +3,9 @@
 #include "textfile/ErrorNumber.h"
 #include "textfile/InOutError.h"
 #include "textfile/Io.h"
+#if defined(_WIN32)
+#include "textfile/win32/NameLock.h"
+#endif
 
 #include <cstring>
 #include <fcntl.h>
@@ -113,8 +116,12 @@ void ReplacingWriter::Rename() {
     const bool replacing = old_.IsOpen();
 #if defined(_WIN32)
     // Windows renames over no file that is still open, not even over one opened to be
-    // deleted, so the old file is let go first. Whoever opens it in between makes the rename
-    // fail, and the old content stays.
+    // deleted, so the old file is let go first; the name's lock keeps our other openings off
+    // it until the new file has the name. Anyone else who opens it in between makes the
+    // rename fail, and the old content stays.
+    win32::NameLock nameLock;
+    if (const int error = win32::NameLock::Take(folder_.Get(), base_, nameLock); error != 0)
+        throw EInOutError(error);
     old_ = LockedFile();
 #endif
     temporary_.Replace(base_, replacing);

@@ -22,6 +22,9 @@
 
 #include <cerrno>
 #include <optional>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 using textfile::FaultPlan;
 
@@ -36,8 +39,16 @@ constexpr FaultPlan::Call kCalls[] = {
     FaultPlan::Call::Permissions, FaultPlan::Call::Remove, FaultPlan::Call::List,
 };
 
-// The failures that matter: no space, a device error, no right, another holder.
+// The failures that matter: no space, a device error, no right, another holder; each as the
+// system gives it.
+#if defined(_WIN32)
+constexpr int kErrors[] = {ERROR_DISK_FULL, ERROR_IO_DEVICE, ERROR_ACCESS_DENIED,
+                           ERROR_SHARING_VIOLATION};
+constexpr int kCleanUpError = ERROR_GEN_FAILURE;
+#else
 constexpr int kErrors[] = {ENOSPC, EIO, EACCES, EWOULDBLOCK};
+constexpr int kCleanUpError = EIO;
+#endif
 
 // What cleaning up after a failure does may fail as well, from the first failure on.
 constexpr FaultPlan::Call kCleanUp[] = {FaultPlan::Call::Truncate, FaultPlan::Call::Remove,
@@ -47,6 +58,16 @@ const QByteArray kMissing("<no data.txt>");
 
 // What Ctrl+Z says once the undo is spent.
 const QStringList kNothingToUndo{QString::fromUtf8("Нечего отменять.")};
+
+// The number the box gives for a system's error value.
+int NumberOf(int error, FaultPlan::Call call) {
+#if defined(_WIN32)
+    (void)call;
+    return textfile::FromSystemError(static_cast<unsigned long>(error));
+#else
+    return textfile::FromErrno(error, call == FaultPlan::Call::Lock);
+#endif
+}
 
 QString MessageFor(int number) {
     return vcl::TApplication::MessageText(
@@ -214,7 +235,7 @@ void FaultTest::everyFailedCallLeavesOldOrNew() {
                         if (cleanUpFails)
                             for (const FaultPlan::Call cleanUp : kCleanUp)
                                 if (cleanUp != call)
-                                    plan.Fail(cleanUp, 1, EIO,
+                                    plan.Fail(cleanUp, 1, kCleanUpError,
                                               FaultPlan::Repeat::AfterFirstFailure);
                         texts = Run(action);
                         reached = plan.Injected() > 0;
@@ -223,12 +244,13 @@ void FaultTest::everyFailedCallLeavesOldOrNew() {
                     const QByteArray now = app_->ReadData();
                     QVERIFY2(now == old || now == after, qPrintable(where + ": " + now));
                     if (!texts.isEmpty()) {
-                        const int number =
-                            textfile::FromErrno(error, call == FaultPlan::Call::Lock);
+                        const int number = NumberOf(error, call);
                         // A clean-up that fails after a failure that did not matter speaks
                         // for itself.
                         QVERIFY2(texts == QStringList{MessageFor(number)} ||
-                                     (cleanUpFails && texts == QStringList{MessageFor(31)}),
+                                     (cleanUpFails &&
+                                      texts == QStringList{MessageFor(NumberOf(
+                                                   kCleanUpError, FaultPlan::Call::Close))}),
                                  qPrintable(where + ": " + texts.join('|')));
                         // An add that says it failed added nothing, unless taking it back
                         // failed too.

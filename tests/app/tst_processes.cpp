@@ -28,7 +28,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -235,11 +237,17 @@ std::unique_ptr<QProcess> ProcessTest::Start(const QString& job, const QString& 
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(folder.isEmpty() ? app_->Path(".") : folder);
+    // Its error output is kept, to be shown when it fails: wine would not pass it on.
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setReadChannel(QProcess::StandardOutput);
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QCoreApplication::applicationFilePath(), {});
     return process;
+}
+
+// The exit code of a worker that ended, and what it wrote to its error output.
+static QByteArray Said(QProcess& worker) {
+    return "exit code " + QByteArray::number(worker.exitCode()) + ", " +
+           worker.readAllStandardError().trimmed();
 }
 
 // Waits for the worker to say the line; false if it ends first.
@@ -315,7 +323,8 @@ void ProcessTest::killedWorkerLeavesOldOrNew() {
                         lane.killAtMs =
                             static_cast<qint64>(random.bounded(static_cast<quint32>(cycleMs)));
                     }
-                QVERIFY2(lane.worker->state() != QProcess::NotRunning, "a worker failed");
+                QVERIFY2(lane.worker->state() != QProcess::NotRunning,
+                         ("a worker failed: " + Said(*lane.worker)).constData());
                 continue;
             }
             if (lane.clock.elapsed() < lane.killAtMs)
@@ -366,7 +375,7 @@ void ProcessTest::twoInstancesAddEveryEntryOnce() {
     for (QProcess* worker : {first.get(), second.get()}) {
         QVERIFY(worker->waitForFinished(300000));
         QCOMPARE(worker->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(worker->exitCode(), 0);
+        QVERIFY2(worker->exitCode() == 0, Said(*worker).constData());
     }
     const QByteArray data = app_->ReadData();
     QVERIFY(data.endsWith("\r\n"));
@@ -398,13 +407,13 @@ void ProcessTest::readerNeverSeesAPartialFile() {
     const auto reader = Start("read " + QString::number(kReaderEntries));
     const auto deleter = Start("delete " + QString::number(kDeletes));
     QVERIFY(deleter->waitForFinished(300000));
-    QCOMPARE(deleter->exitCode(), 0);
+    QVERIFY2(deleter->exitCode() == 0, Said(*deleter).constData());
     QFile stop(app_->Path("stop"));
     QVERIFY(stop.open(QIODevice::WriteOnly));
     stop.close();
     QVERIFY(reader->waitForFinished(60000));
     QCOMPARE(reader->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(reader->exitCode(), 0);
+    QVERIFY2(reader->exitCode() == 0, Said(*reader).constData());
     QFile::remove(app_->Path("stop"));
 
     QByteArray expected;
@@ -428,7 +437,7 @@ void ProcessTest::addsDuringDeletesAreKept() {
     for (QProcess* worker : {deleter.get(), adder.get()}) {
         QVERIFY(worker->waitForFinished(300000));
         QCOMPARE(worker->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(worker->exitCode(), 0);
+        QVERIFY2(worker->exitCode() == 0, Said(*worker).constData());
     }
 
     // A delete that was told of a failure may have gone through all the same and been tried
@@ -472,8 +481,10 @@ void ProcessTest::anotherInstancesAddLeavesNothingToUndo() {
 int main(int argc, char** argv) {
     // The workers flush the file to disk thousands of times, which a busy disk makes slow
     // beyond measure; in memory a kill leaves the same file behind.
+#if !defined(_WIN32)
     if (qEnvironmentVariableIsEmpty("KARTOTEKA_WORKER") && ::access("/dev/shm", W_OK) == 0)
         qputenv("TMPDIR", "/dev/shm");
+#endif
     QApplication application(argc, argv);
     if (const QByteArray job = qgetenv("KARTOTEKA_WORKER"); !job.isEmpty())
         return RunWorker(QString::fromUtf8(job));

@@ -1,5 +1,6 @@
 #include "textfile/FileDescriptor.h"
 
+#include "textfile/FaultPlan.h"
 #include "textfile/win32/Path.h"
 
 #include <utility>
@@ -9,7 +10,9 @@ namespace textfile {
 int FileDescriptor::Close() noexcept {
     if (fd_ < 0)
         return 0;
-    if (::CloseHandle(win32::AsHandle(std::exchange(fd_, -1))))
+    // The handle goes even when the close is made to fail, as on Linux.
+    if (::CloseHandle(win32::AsHandle(std::exchange(fd_, -1))) &&
+        !FaultPlan::Fails(FaultPlan::Call::Close))
         return 0;
     return static_cast<int>(::GetLastError());
 }

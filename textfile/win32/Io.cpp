@@ -1,6 +1,7 @@
 #include "textfile/Io.h"
 
 #include "textfile/ErrorNumber.h"
+#include "textfile/FaultPlan.h"
 #include "textfile/InOutError.h"
 #include "textfile/win32/Path.h"
 
@@ -41,7 +42,8 @@ void Raise(int lastError) {
 
 std::size_t Read(NativeHandle fd, char* buffer, std::size_t size) {
     DWORD got = 0;
-    if (!::ReadFile(win32::AsHandle(fd), buffer, TransferSize(size), &got, nullptr))
+    if (FaultPlan::Fails(FaultPlan::Call::Read) ||
+        !::ReadFile(win32::AsHandle(fd), buffer, TransferSize(size), &got, nullptr))
         RaiseLastError();
     return got;
 }
@@ -49,7 +51,8 @@ std::size_t Read(NativeHandle fd, char* buffer, std::size_t size) {
 std::size_t ReadAt(NativeHandle fd, char* buffer, std::size_t size, FileOffset offset) {
     OVERLAPPED at = At(offset);
     DWORD got = 0;
-    if (!::ReadFile(win32::AsHandle(fd), buffer, TransferSize(size), &got, &at)) {
+    if (FaultPlan::Fails(FaultPlan::Call::Read) ||
+        !::ReadFile(win32::AsHandle(fd), buffer, TransferSize(size), &got, &at)) {
         // A positional read at the end reports the end as a failure of its own.
         if (::GetLastError() == ERROR_HANDLE_EOF)
             return 0;
@@ -62,7 +65,8 @@ void WriteAll(NativeHandle fd, std::string_view data) {
     while (!data.empty()) {
         const DWORD wanted = TransferSize(data.size());
         DWORD put = 0;
-        if (!::WriteFile(win32::AsHandle(fd), data.data(), wanted, &put, nullptr))
+        if (FaultPlan::Fails(FaultPlan::Call::Write) ||
+            !::WriteFile(win32::AsHandle(fd), data.data(), wanted, &put, nullptr))
             RaiseLastError();
         // A file on a disk takes the whole of a write or fails it; taking less means there
         // was no room for the rest.
@@ -77,7 +81,8 @@ void WriteAllAt(NativeHandle fd, std::string_view data, FileOffset offset) {
         const DWORD wanted = TransferSize(data.size());
         OVERLAPPED at = At(offset);
         DWORD put = 0;
-        if (!::WriteFile(win32::AsHandle(fd), data.data(), wanted, &put, &at))
+        if (FaultPlan::Fails(FaultPlan::Call::Write) ||
+            !::WriteFile(win32::AsHandle(fd), data.data(), wanted, &put, &at))
             RaiseLastError();
         if (put != wanted)
             throw EInOutError(ErrorNumber::DiskFull);
@@ -87,7 +92,7 @@ void WriteAllAt(NativeHandle fd, std::string_view data, FileOffset offset) {
 }
 
 void Sync(NativeHandle fd) {
-    if (!::FlushFileBuffers(win32::AsHandle(fd)))
+    if (FaultPlan::Fails(FaultPlan::Call::Sync) || !::FlushFileBuffers(win32::AsHandle(fd)))
         RaiseLastError();
 }
 
@@ -95,9 +100,10 @@ void CutBack(NativeHandle fd, FileOffset length) noexcept {
     const HANDLE handle = win32::AsHandle(fd);
     LARGE_INTEGER end{};
     end.QuadPart = length;
-    if (::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN))
+    if (!FaultPlan::Fails(FaultPlan::Call::Truncate) &&
+        ::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN))
         (void)::SetEndOfFile(handle);
-    (void)::FlushFileBuffers(handle);
+    (void)(FaultPlan::Fails(FaultPlan::Call::Sync) || ::FlushFileBuffers(handle));
 }
 
 FileDescriptor OpenFolderOf(const std::string& name, std::string& base) {
@@ -117,9 +123,11 @@ FileDescriptor OpenFolderOf(const std::string& name, std::string& base) {
         throw EInOutError(ErrorNumber::PathNotFound);
     // Only a handle on a folder can say where the folder is; it takes no share from anyone.
     const HANDLE handle =
-        ::CreateFileW(win32::Widen(folder).c_str(), FILE_READ_ATTRIBUTES,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        FaultPlan::Fails(FaultPlan::Call::Open)
+            ? INVALID_HANDLE_VALUE
+            : ::CreateFileW(win32::Widen(folder).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         RaiseLastError();
     return FileDescriptor(win32::FromHandle(handle));

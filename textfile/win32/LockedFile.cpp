@@ -1,9 +1,12 @@
 #include "textfile/LockedFile.h"
 
 #include "textfile/ErrorNumber.h"
+#include "textfile/FaultPlan.h"
 #include "textfile/InOutError.h"
+#include "textfile/win32/NameLock.h"
 #include "textfile/win32/Path.h"
 
+#include <cstdint>
 #include <fcntl.h>
 #include <new>
 #include <utility>
@@ -42,21 +45,38 @@ int LockedFile::Open(NativeHandle folderFd, const std::string& path, int flags, 
     } catch (const std::bad_alloc&) {
         return ErrorNumber::NotEnoughMemory;
     }
-    const HANDLE handle = ::CreateFileW(name.c_str(), AccessOf(flags), kShare, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Not while a rewrite is between letting the old file go and renaming the new one.
+    win32::NameLock nameLock;
+    if (const int error = win32::NameLock::Take(folderFd, path, nameLock); error != 0)
+        return error;
+    const HANDLE handle = FaultPlan::Fails(FaultPlan::Call::Open)
+                              ? INVALID_HANDLE_VALUE
+                              : ::CreateFileW(name.c_str(), AccessOf(flags), kShare, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return FromSystemError(::GetLastError());
     FileDescriptor fd(win32::FromHandle(handle));
     // A device by that name opens as well; it is still no file to read lines from.
+    if (FaultPlan::Fails(FaultPlan::Call::Status))
+        return FromSystemError(::GetLastError());
     if (::GetFileType(handle) != FILE_TYPE_DISK)
         return ErrorNumber::AccessDenied;
-    LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle, &size))
+    BY_HANDLE_FILE_INFORMATION status{};
+    if (FaultPlan::Fails(FaultPlan::Call::Status) || !::GetFileInformationByHandle(handle, &status))
         return FromSystemError(::GetLastError());
+    const auto size = static_cast<std::int64_t>((std::uint64_t{status.nFileSizeHigh} << 32) |
+                                                status.nFileSizeLow);
+    // 100 ns since 1601.
+    const std::uint64_t written = (std::uint64_t{status.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  status.ftLastWriteTime.dwLowDateTime;
     opened.fd_ = std::move(fd);
-    opened.size_ = size.QuadPart;
+    opened.size_ = size;
     // The file's security stays with the folder's rules; there are no bits to carry over.
     opened.permissions_ = 0;
+    opened.version_ = Version{status.dwVolumeSerialNumber,
+                              (std::uint64_t{status.nFileIndexHigh} << 32) | status.nFileIndexLow,
+                              size, static_cast<long long>(written / 10000000u),
+                              static_cast<long>(written % 10000000u * 100u)};
     return 0;
 }
 

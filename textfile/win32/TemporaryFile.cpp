@@ -1,6 +1,7 @@
 #include "textfile/TemporaryFile.h"
 
 #include "textfile/ErrorNumber.h"
+#include "textfile/FaultPlan.h"
 #include "textfile/InOutError.h"
 #include "textfile/Io.h"
 #include "textfile/win32/Path.h"
@@ -39,6 +40,21 @@ std::string RandomSuffix() {
     return suffix;
 }
 
+// Whether someone holds the file open without letting it be deleted, which is what keeps a
+// rename from replacing it.
+bool InUse(const std::wstring& path) {
+    const HANDLE handle =
+        FaultPlan::Fails(FaultPlan::Call::Open)
+            ? INVALID_HANDLE_VALUE
+            : ::CreateFileW(path.c_str(), DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    ::CloseHandle(handle);
+    return false;
+}
+
 } // namespace
 
 // The new file gets the security the folder gives every new file; Windows has no permission
@@ -48,8 +64,10 @@ TemporaryFile TemporaryFile::Create(NativeHandle folderFd, const std::string& ta
     for (int attempt = 0; attempt < kTries; ++attempt) {
         std::string name = "." + target + "." + RandomSuffix();
         const HANDLE handle =
-            ::CreateFileW(win32::PathIn(folderFd, name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                          nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            FaultPlan::Fails(FaultPlan::Call::Open)
+                ? INVALID_HANDLE_VALUE
+                : ::CreateFileW(win32::PathIn(folderFd, name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_FILE_EXISTS)
@@ -74,10 +92,15 @@ void TemporaryFile::Replace(const std::string& target, bool mayReplace) {
         io::Raise(error);
     const DWORD flags =
         MOVEFILE_WRITE_THROUGH | (mayReplace ? DWORD{MOVEFILE_REPLACE_EXISTING} : DWORD{0});
-    if (!::MoveFileExW(win32::PathIn(folderFd_, name_).c_str(),
+    if (FaultPlan::Fails(FaultPlan::Call::Rename) ||
+        !::MoveFileExW(win32::PathIn(folderFd_, name_).c_str(),
                        win32::PathIn(folderFd_, target).c_str(), flags)) {
         const DWORD error = ::GetLastError();
         if (!mayReplace && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+            throw EInOutError(ErrorNumber::SharingViolation);
+        // Windows refuses to rename over a file that someone still has open, another
+        // instance reading it, as a denial of access: that is the file being in use.
+        if (error == ERROR_ACCESS_DENIED && InUse(win32::PathIn(folderFd_, target)))
             throw EInOutError(ErrorNumber::SharingViolation);
         io::Raise(static_cast<int>(error));
     }
@@ -89,7 +112,9 @@ void TemporaryFile::RemoveLeftOvers(NativeHandle folderFd, const std::string& ta
         const std::string prefix = "." + target + ".";
         WIN32_FIND_DATAW found{};
         const HANDLE search =
-            ::FindFirstFileW(win32::PathIn(folderFd, prefix + "*").c_str(), &found);
+            FaultPlan::Fails(FaultPlan::Call::List)
+                ? INVALID_HANDLE_VALUE
+                : ::FindFirstFileW(win32::PathIn(folderFd, prefix + "*").c_str(), &found);
         if (search == INVALID_HANDLE_VALUE)
             return;
         std::vector<std::wstring> leftOvers;
@@ -103,7 +128,8 @@ void TemporaryFile::RemoveLeftOvers(NativeHandle folderFd, const std::string& ta
         ::FindClose(search);
         const std::wstring folder = win32::PathIn(folderFd, "");
         for (const std::wstring& name : leftOvers)
-            (void)::DeleteFileW((folder + name).c_str());
+            (void)(FaultPlan::Fails(FaultPlan::Call::Remove) ||
+                   ::DeleteFileW((folder + name).c_str()));
     } catch (...) {
         // Without memory for the names they stay until the next time.
     }
@@ -113,7 +139,8 @@ void TemporaryFile::Remove() noexcept {
     fd_.Close();
     if (!name_.empty()) {
         try {
-            (void)::DeleteFileW(win32::PathIn(folderFd_, name_).c_str());
+            (void)(FaultPlan::Fails(FaultPlan::Call::Remove) ||
+                   ::DeleteFileW(win32::PathIn(folderFd_, name_).c_str()));
         } catch (...) {
             // The name cannot even be made: there is nothing more to try.
         }

@@ -16,11 +16,17 @@
 #include <QTest>
 #include <QTimer>
 
+#if defined(_WIN32)
+#include "textfile/FaultPlan.h"
+
+#include <windows.h>
+#else
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 std::string Bytes(const QString& text) {
     const QList<uint> codes = text.toUcs4();
@@ -43,7 +49,11 @@ void TypeText(QWidget* widget, const QString& text) {
 }
 
 QString ProgramTitle() {
-    return QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // A Windows program's name without its ".exe".
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
 }
 
 void EnsureApplication() {
@@ -119,6 +129,32 @@ void MessageBoxCatcher::Poll() {
     box->accept();
 }
 
+#if defined(_WIN32)
+// Opened sharing nothing, as another program that keeps the file to itself.
+ForeignLock::ForeignLock(const QString& path) {
+    const HANDLE handle = ::CreateFileW(
+        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+        GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        QFAIL("could not take the foreign lock");
+    else
+        handle_ = handle;
+}
+
+ForeignLock::~ForeignLock() {
+    if (handle_ != nullptr)
+        ::CloseHandle(handle_);
+}
+
+// Windows limits no process's file size: the writes fail as on a full disk through the fault
+// plan, all of them, where the limit lets the first bytes through.
+FileSizeLimit::FileSizeLimit(long long) : plan_(std::make_unique<textfile::FaultPlan>()) {
+    plan_->Fail(textfile::FaultPlan::Call::Write, 1, ERROR_DISK_FULL,
+                textfile::FaultPlan::Repeat::FromThenOn);
+}
+
+FileSizeLimit::~FileSizeLimit() = default;
+#else
 ForeignLock::ForeignLock(const QString& path) {
     fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
@@ -150,6 +186,7 @@ FileSizeLimit::~FileSizeLimit() {
     limit.rlim_max = static_cast<rlim_t>(previousHard_);
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
+#endif
 
 QByteArray ReadFile(const QString& path) {
     QFile file(path);

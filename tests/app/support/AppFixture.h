@@ -8,6 +8,10 @@
 #include <memory>
 #include <string>
 
+namespace textfile {
+class FaultPlan;
+}
+
 // Each test of the windows runs in a fresh empty directory that is the current directory,
 // with the four windows created as the program creates them.
 class AppFixture {
@@ -41,7 +45,8 @@ QByteArray FileBytes(const QString& text);
 // Types a text into a widget key by key, any characters (QTest::keyClicks takes Latin-1 only).
 void TypeText(class QWidget* widget, const QString& text);
 
-// The caption every message box of a test program carries: its executable's name.
+// The caption every message box of a test program carries: its executable's name, without
+// the .exe on Windows.
 QString ProgramTitle();
 
 // Makes the program's own application object once per test program.
@@ -82,7 +87,11 @@ public:
     ForeignLock& operator=(const ForeignLock&) = delete;
 
 private:
+#if defined(_WIN32)
+    void* handle_ = nullptr;
+#else
     int fd_ = -1;
+#endif
 };
 
 // Limits how large a file this process may write, so that writes fail as on a full disk.
@@ -94,6 +103,10 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
+#if defined(_WIN32)
+    std::unique_ptr<textfile::FaultPlan> plan_;
+#else
     unsigned long long previousSoft_ = 0;
     unsigned long long previousHard_ = 0;
+#endif
 };

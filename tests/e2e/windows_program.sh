@@ -1,0 +1,202 @@
+#!/usr/bin/env bash
+# Drives the real Windows program under wine in a virtual X server from outside, as a user
+# would with the keyboard: a Windows-1251 data.txt is shown, Escape ends it with 0, an add
+# appends exactly its CR LF lines, a delete by number rewrites the file without that entry,
+# and a second program that holds data.txt makes the box say "I/O error 32.", captioned
+# "kartoteka". Wine takes no Cyrillic from xdotool, so only ASCII is typed.
+set -euo pipefail
+
+program=$(realpath "${1:?usage: windows_program.sh KARTOTEKA.EXE HOLD_FILE.EXE}")
+holder=$(realpath "${2:?usage: windows_program.sh KARTOTEKA.EXE HOLD_FILE.EXE}")
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+holder_pid=""
+cleanup() {
+    [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+    [[ -n "$holder_pid" ]] && kill "$holder_pid" 2>/dev/null || true
+    [[ -n "${WINEPREFIX:-}" && "$WINEPREFIX" == "$work/wine" ]] && wineserver -k >/dev/null 2>&1 || true
+    [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+number=""
+for _ in $(seq 1 200); do
+    number=$(tr -dc 0-9 <"$work/display")
+    [[ -n "$number" ]] && break
+    sleep 0.1
+done
+[[ -n "$number" ]] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$number"
+unset QT_QPA_PLATFORM
+# As a Russian Windows, whose ANSI code page is 1251. Wine needs no such locale here, and env
+# keeps this shell from trying to switch to it.
+russian=(env LC_ALL=ru_RU.UTF-8)
+
+fail() {
+    echo "e2e windows: $*" >&2
+    local shot="${TMPDIR:-/tmp}/kartoteka-e2e-windows.png"
+    import -window root "$shot" 2>/dev/null && echo "e2e windows: the screen then: $shot" >&2
+    [[ -f "$work/app.log" ]] && cat "$work/app.log" >&2
+    exit 1
+}
+
+# Waits for a shown window whose title is exactly $1 and prints its id.
+wait_for_window() {
+    local found=""
+    for _ in $(seq 1 300); do
+        found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 || true)
+        [[ -n "$found" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$found" ]] || fail "no window titled '$1' appeared"
+    echo "$found"
+}
+
+wait_gone() {
+    for _ in $(seq 1 300); do
+        xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    fail "the window '$1' stayed"
+}
+
+# Keys go to the window that has the focus, so the window must have it first: wine gives a
+# new window the focus a moment after it is shown.
+focus() {
+    for _ in $(seq 1 100); do
+        [[ "$(xdotool getwindowfocus -f 2>/dev/null)" == "$1" ]] && return 0
+        xdotool windowfocus "$1" 2>/dev/null || true
+        sleep 0.1
+    done
+    fail "the window $1 did not get the focus"
+}
+
+# Typed through the X server, as from the keyboard.
+keys() {
+    focus "$1"
+    shift
+    xdotool key --delay 80 "$@"
+}
+
+type_text() {
+    focus "$1"
+    xdotool type --delay 80 "$2"
+}
+
+start() {
+    (cd "$work/folder" && exec "${russian[@]}" wine "$program") >"$work/app.log" 2>&1 &
+    app_pid=$!
+}
+
+# The program must end by itself, with exit code 0.
+expect_end() {
+    for _ in $(seq 1 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end on Escape"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [[ $status -eq 0 ]] || fail "exit code $status, expected 0"
+}
+
+# Waits until data.txt holds exactly the bytes of the file $1.
+expect_data() {
+    for _ in $(seq 1 100); do
+        cmp -s "$1" "$work/folder/data.txt" && return 0
+        sleep 0.1
+    done
+    echo "expected:" >&2; od -c "$1" | head -n 20 >&2
+    echo "data.txt:" >&2; od -c "$work/folder/data.txt" | head -n 20 >&2
+    fail "$2"
+}
+
+mkdir "$work/folder"
+printf 'Фильмы\r\nДиск 1\r\n01.02.2003\r\nМузыка\r\nДиск 2\r\n04.05.2006\r\n' |
+    iconv -f UTF-8 -t CP1251 >"$work/folder/data.txt"
+cp "$work/folder/data.txt" "$work/before"
+
+# A wine prefix of its own, so that ending its wine server ends no one else's programs.
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+timeout 300 "${russian[@]}" wineboot --init >/dev/null 2>&1 || fail "wineboot failed"
+
+# Shown, and ended by Escape with 0; the file is left as it was.
+start
+window=$(wait_for_window Form1)
+keys "$window" Escape
+expect_end
+cmp -s "$work/before" "$work/folder/data.txt" || fail "start and Escape changed data.txt"
+echo "e2e windows: shown a Windows-1251 data.txt, ended with 0 on Escape"
+
+# An add: Tab to "Добавить", Space; the three fields, Enter; "Назад"; Escape.
+start
+window=$(wait_for_window Form1)
+keys "$window" Tab space
+add=$(wait_for_window Form2)
+type_text "$add" "Name"
+keys "$add" Tab
+type_text "$add" "Disk 3"
+keys "$add" Tab
+type_text "$add" "07.08.2009"
+keys "$add" Return
+{ cat "$work/before"; printf 'Name\r\nDisk 3\r\n07.08.2009\r\n'; } >"$work/added"
+expect_data "$work/added" "the add did not append exactly its three lines"
+keys "$add" Tab Tab space
+wait_gone Form2
+keys "$window" Escape
+expect_end
+echo "e2e windows: an add through the add window appended exactly its CR LF lines"
+
+# A delete by number: Tab Tab to "Удалить", Space; in the delete window the focus starts on
+# its "Удалить", two Tabs lead to the number; 1, and Escape presses "Удалить".
+start
+window=$(wait_for_window Form1)
+keys "$window" Tab Tab space
+delete=$(wait_for_window Form3)
+keys "$delete" Tab Tab
+type_text "$delete" "1"
+keys "$delete" Escape
+{ printf 'Музыка\r\nДиск 2\r\n04.05.2006\r\nName\r\nDisk 3\r\n07.08.2009\r\n' |
+    iconv -f UTF-8 -t CP1251; } >"$work/deleted"
+expect_data "$work/deleted" "the delete of entry 1 did not rewrite the file without it"
+wait_gone Form3
+keys "$window" Escape
+expect_end
+ls -A "$work/folder" | grep -qvx data.txt && fail "files were left beside data.txt: $(ls -A "$work/folder")"
+echo "e2e windows: a delete by number rewrote the file without that entry"
+
+# Another program holds data.txt: the start-up's box says so, captioned with the program's
+# name. Ctrl+C copies a box's caption and text, as on Windows, and wine hands it to X.
+(cd "$work/folder" && exec "${russian[@]}" wine "$holder" data.txt release) >"$work/holder.log" 2>&1 &
+holder_pid=$!
+for _ in $(seq 1 300); do
+    grep -q held "$work/holder.log" 2>/dev/null && break
+    sleep 0.1
+done
+grep -q held "$work/holder.log" || fail "the holder did not take data.txt: $(cat "$work/holder.log")"
+start
+box=$(wait_for_window kartoteka)
+keys "$box" ctrl+c
+copied=""
+for _ in $(seq 1 50); do
+    copied=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
+    [[ -n "$copied" ]] && break
+    sleep 0.1
+done
+expected=$'---------------------------\nkartoteka\n---------------------------\nI/O error 32.\n'
+[[ "$copied" == "$expected"* ]] || fail "the box said: $copied"
+keys "$box" Return
+touch "$work/folder/release"
+wait "$holder_pid" || true
+holder_pid=""
+window=$(wait_for_window Form1)
+keys "$window" Escape
+expect_end
+rm -f "$work/folder/release"
+cmp -s "$work/deleted" "$work/folder/data.txt" || fail "the held file was changed"
+echo "e2e windows: a second program holding data.txt made the box say \"I/O error 32.\" in \"kartoteka\""
