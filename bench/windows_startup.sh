@@ -29,8 +29,10 @@ for _ in $(seq 1 200); do
 done
 export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
 unset QT_QPA_PLATFORM
-export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=ru_RU.UTF-8
-wineboot --init >/dev/null 2>&1
+export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# As a Russian Windows; env keeps this shell from trying to switch to that locale.
+wine=(env LC_ALL=ru_RU.UTF-8 wine)
+"${wine[@]}" wineboot --init >/dev/null 2>&1
 
 mkdir "$work/full" "$work/empty"
 : >"$work/empty/data.txt"
@@ -62,14 +64,14 @@ startup_ms() {
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 # Once each first, so that caches are warm.
-startup_ms "$work/full" wine "$exe" >/dev/null
+startup_ms "$work/full" "${wine[@]}" "$exe" >/dev/null
 startup_ms "$work/full" "$linux" >/dev/null
 : >"$work/wine-full"
 : >"$work/wine-empty"
 : >"$work/linux-full"
 for _ in $(seq 1 "$rounds"); do
-    startup_ms "$work/full" wine "$exe" >>"$work/wine-full"
-    startup_ms "$work/empty" wine "$exe" >>"$work/wine-empty"
+    startup_ms "$work/full" "${wine[@]}" "$exe" >>"$work/wine-full"
+    startup_ms "$work/empty" "${wine[@]}" "$exe" >>"$work/wine-empty"
     startup_ms "$work/full" "$linux" >>"$work/linux-full"
 done
 wine_full=$(median <"$work/wine-full")
