@@ -1,6 +1,7 @@
 // Ctrl+Z in the main window: the file as it was just before the last delete, byte for byte,
 // while the file is still as that delete left it, and only then.
 
+#include "FileIdentity.h"
 #include "support/AppFixture.h"
 
 #include "Unit1.h"
@@ -11,21 +12,21 @@
 #include "vcl/LabeledEdit.h"
 #include "vcl/StringGrid.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QTest>
 
-#include <sys/stat.h>
-#include <utime.h>
-
 namespace {
 
 const QString kNothingToUndo = QString::fromUtf8("Нечего отменять.");
 
-ino_t InodeOf(const QString& path) {
-    struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+// A file that is not there has no identity: an empty one.
+test_support::FileIdentity IdentityOf(const QString& path) {
+    if (!QFile::exists(path))
+        return {};
+    return test_support::IdentityOf(QFile::encodeName(path).toStdString());
 }
 
 } // namespace
@@ -176,26 +177,26 @@ void UndoTest::nothingToUndo() {
         file.write("c\r\n3\r\nz\r\n");
     } else if (since == "edit") {
         // Same size, same modification time, one byte else: only the bytes tell.
-        struct stat status {};
-        QCOMPARE(::stat(QFile::encodeName(path).constData(), &status), 0);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
+        const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
         QVERIFY(file.seek(0));
         file.write("B");
+        QVERIFY(file.flush());
+        QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
         file.close();
-        const utimbuf times{status.st_atime, status.st_mtime};
-        QCOMPARE(::utime(QFile::encodeName(path).constData(), &times), 0);
     } else if (since == "replace") {
         WriteFile(path + ".new", "b\r\n2\r\nY\r\n");
-        QVERIFY(::rename(QFile::encodeName(path + ".new").constData(),
-                         QFile::encodeName(path).constData()) == 0);
+        // Windows renames over no file, so the old one goes first.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(path + ".new", path));
     } else if (since == "remove") {
         QVERIFY(QFile::remove(path));
     } else if (since == "undo") {
         QCOMPARE(Undo(), QStringList());
     }
     const QByteArray now = app_->ReadData();
-    const ino_t inode = InodeOf(path);
+    const test_support::FileIdentity identity = IdentityOf(path);
 
     QList<int> icons;
     QStringList captions;
@@ -204,7 +205,7 @@ void UndoTest::nothingToUndo() {
     QCOMPARE(captions, QStringList{ProgramTitle()});
     // Nothing written.
     QCOMPARE(app_->ReadData(), now);
-    QCOMPARE(InodeOf(path), inode);
+    QVERIFY(IdentityOf(path) == identity);
     QCOMPARE(Leftovers(), QStringList());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileIdentity.h"
 #include "textfile/InOutError.h"
 #include "textfile/TextFile.h"
 
@@ -37,10 +38,8 @@ using Entry = std::array<std::string, kLinesPerEntry>;
 void WriteBytes(const std::string& path, std::string_view bytes);
 std::string ReadBytes(const std::string& path);
 
-// What tells one file from another on its volume: device and inode, or on Windows the volume's
-// serial number and the file's index. Another file by the same name has another identity.
-using FileIdentity = std::pair<std::uint64_t, std::uint64_t>;
-FileIdentity IdentityOf(const std::string& path);
+using test_support::FileIdentity;
+using test_support::IdentityOf;
 
 // Appends one entry and closes the file, as the add window does.
 void AppendEntry(textfile::TextFile& file, const Entry& entry);
