@@ -182,6 +182,11 @@ int ReadWorker(int entries) {
         }
         lastFirst = first;
         ++reads;
+#if defined(_WIN32)
+        // Under wine a reader that opens the file again the moment it closed it keeps a
+        // writer out for minutes; a real reader does something with what it read.
+        QThread::msleep(2);
+#endif
     }
     std::printf("reads %d sharing %d\n", reads, sharing);
     return 0;
