@@ -14,19 +14,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Let the server pick a free display number and tell us; -noreset keeps it from resetting
-# when a client that merely looked (xdotool) leaves just as the program connects.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-number=""
-for _ in $(seq 1 200); do
-    number=$(tr -dc 0-9 <"$work/display")
-    [[ -n "$number" ]] && break
-    sleep 0.1
-done
-[[ -n "$number" ]] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$number"
-unset QT_QPA_PLATFORM
+# shellcheck source=virtual_display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/virtual_display.sh"
+start_virtual_display "$work"
 
 # Waits for a shown window whose title is exactly $1 and prints its id.
 wait_for_window() {

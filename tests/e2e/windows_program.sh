@@ -21,17 +21,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-number=""
-for _ in $(seq 1 200); do
-    number=$(tr -dc 0-9 <"$work/display")
-    [[ -n "$number" ]] && break
-    sleep 0.1
-done
-[[ -n "$number" ]] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$number"
-unset QT_QPA_PLATFORM
+# shellcheck source=virtual_display.sh
+source "$(dirname "${BASH_SOURCE[0]}")/virtual_display.sh"
+start_virtual_display "$work"
 # As a Russian Windows, whose ANSI code page is 1251. Wine needs no such locale here, and env
 # keeps this shell from trying to switch to it.
 russian=(env LC_ALL=ru_RU.UTF-8)
