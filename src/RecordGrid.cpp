@@ -5,6 +5,8 @@
 #include "vcl/IntToStr.h"
 #include "vcl/StringGrid.h"
 
+#include <algorithm>
+
 void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
     if (cutBack) {
         grid.SetRowCount(2);
@@ -36,4 +38,9 @@ void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
 void NumberRows(vcl::TStringGrid& grid) {
     for (int row = 1; row < grid.RowCount(); ++row)
         grid.SetCell(0, row, vcl::IntToStr(row));
+}
+
+void ShowEntry(vcl::TStringGrid& grid, int entry) {
+    // The rows stand in the file's order, so an entry's row is its number.
+    grid.SetCurrent(grid.Col(), std::clamp(entry, 1, grid.RowCount() - 1));
 }

@@ -10,3 +10,7 @@ void RefillGrid(vcl::TStringGrid& grid, bool cutBack);
 
 // Writes every data row's number, counted from 1, into the fixed column.
 void NumberRows(vcl::TStringGrid& grid);
+
+// Makes the row that shows the entry numbered `entry` (its place in the file, from 1) current,
+// in the current column, and scrolls it into view. Past the last row it is the last row.
+void ShowEntry(vcl::TStringGrid& grid, int entry);
