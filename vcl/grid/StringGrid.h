@@ -1,8 +1,8 @@
 #pragma once
 
 #include "textfile/AnsiString.h"
-#include "vcl/CellStore.h"
 #include "vcl/Colors.h"
+#include "vcl/grid/CellStore.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>

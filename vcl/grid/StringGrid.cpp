@@ -1,8 +1,8 @@
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include "vcl/CodePageText.h"
-#include "vcl/GridScrollBar.h"
-#include "vcl/StringGridAccessible.h"
+#include "vcl/grid/GridScrollBar.h"
+#include "vcl/grid/StringGridAccessible.h"
 
 #include <QAccessible>
 #include <QFontMetricsF>
