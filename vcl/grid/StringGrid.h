@@ -10,8 +10,9 @@
 //   TGridPainter    draws the view from the three above;
 //   TGridInput      turns keys, mouse and wheel into moves, which the control carries out.
 // Geometry and painter read the store (and the painter the selection) by reference, for as
-// long as the control lives. TStringGridAccessible presents the control to assistive
-// technology through its public face, as a window would.
+// long as the control lives; GridScrollBar is the control's scroll bar. TStringGridAccessible
+// presents the control to assistive technology through its public face, as a window would;
+// the control only installs its factory.
 
 #include "textfile/AnsiString.h"
 #include "vcl/Colors.h"
