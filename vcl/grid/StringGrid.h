@@ -155,15 +155,16 @@ private:
     void UpdateScrollRange();
 
     TCellStore cells_;
-    TGridGeometry geometry_;
-    TGridSelection selection_;
-    TGridPainter painter_{cells_, geometry_, selection_};
-    TGridInput input_;
-    // Changes only mark these; the view catches up once, when the event loop runs.
+    // Changes only mark these; the view catches up once, when the event loop runs. They sit
+    // beside the cells, which a load writes with them row after row.
     bool repaintRequested_ = false;
     bool rangeDirty_ = false;
     bool rangeUpdatePosted_ = false;
     bool syncingScrollBar_ = false;
+    TGridGeometry geometry_;
+    TGridSelection selection_;
+    TGridPainter painter_{cells_, geometry_, selection_};
+    TGridInput input_;
 };
 
 } // namespace vcl
