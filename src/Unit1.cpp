@@ -7,7 +7,7 @@
 #include "Unit4.h"
 
 #include "vcl/Application.h"
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <utility>
 
