@@ -14,8 +14,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
 #include <QShowEvent>
-#include <QStyle>
 
 #include <cmath>
 
@@ -53,12 +55,24 @@ QString SizeText(std::uint64_t bytes) {
     return number + QLatin1Char(' ') + QString::fromUtf8(units[unit]);
 }
 
+// The drop-down's arrow, as a combo box draws it.
+QIcon DropDownArrow() {
+    QPixmap arrow(16, 16);
+    arrow.fill(Qt::transparent);
+    QPainter painter(&arrow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    painter.drawPolygon(QPolygon({QPoint(4, 6), QPoint(12, 6), QPoint(8, 10)}));
+    return QIcon(arrow);
+}
+
 QString NoteFor(const vcl::TFolderEntry& entry) {
     switch (entry.fit) {
     case vcl::TNameFit::OutsideCodePage:
-        return QString::fromUtf8("имя не в кодовой странице");
+        return QString::fromUtf8("вне кодовой страницы");
     case vcl::TNameFit::ControlCharacter:
-        return QString::fromUtf8("в имени управляющий символ");
+        return QString::fromUtf8("управляющий символ");
     case vcl::TNameFit::Fits:
         break;
     }
@@ -75,8 +89,7 @@ TForm6::TForm6(QWidget* parent) : vcl::TForm(parent) {
     reader_.OnRead = [this](const vcl::TFolderContents& contents) { FolderRead(contents); };
 
     // The mounted disks, one choice away, as a drop-down of the folder's field.
-    QAction* disks = LabeledEdit1->addAction(style()->standardIcon(QStyle::SP_ArrowDown),
-                                             QLineEdit::TrailingPosition);
+    QAction* disks = LabeledEdit1->addAction(DropDownArrow(), QLineEdit::TrailingPosition);
     disks->setToolTip(QString::fromUtf8("Диски"));
     connect(disks, &QAction::triggered, this, [this] { ShowDisks(); });
     // A typed folder is read once the user leaves the field; only a typed one, since the
@@ -127,13 +140,15 @@ void TForm6::BitBtn1Click() {
         file.WriteLn(date);
     }
     file.Close();
+    // The entries are in: the window goes first, so that a grid that then fails to fill
+    // cannot invite the same add twice.
+    Hide();
 
     vcl::TStringGrid& grid = *Form1->StringGrid1;
     RefillGrid(grid, true);
     NumberRows(grid);
     const int entries = grid.RowCount() - 1;
     ShowEntry(grid, entries - added + 1);
-    Hide();
     vcl::Application->ShowInformation(QString::fromUtf8("Добавлено записей: %1.").arg(added));
 }
 

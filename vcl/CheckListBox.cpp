@@ -10,8 +10,8 @@ namespace vcl {
 
 namespace {
 
-// The note column: room for "1023,9 КБ" or "12 345 элементов".
-constexpr int kNoteWidth = 130;
+// The note column: room for "100000 элементов" or a short reason.
+constexpr int kNoteWidth = 170;
 
 } // namespace
 
@@ -52,6 +52,8 @@ void TCheckListBox::SetColor(TColor color) {
     color_ = color;
     QPalette colours = palette();
     colours.setColor(QPalette::Base, ColorToRGB(color));
+    // A greyed item must still be read on the list's colour, with its reason.
+    colours.setColor(QPalette::Disabled, QPalette::Text, ColorToRGB(clGray));
     setPalette(colours);
 }
 

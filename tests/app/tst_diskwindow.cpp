@@ -164,7 +164,9 @@ void DiskWindowTest::Open() {
 
 void DiskWindowTest::Choose(const QString& folder) {
     Form6->ChooseFolder(folder);
-    QTRY_VERIFY_WITH_TIMEOUT(!Form6->Reading(), 20000);
+    // The result comes as an event; waiting for it alone keeps thousands of runs quick.
+    while (Form6->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 QStringList DiskWindowTest::Captions() const {
@@ -234,7 +236,7 @@ void DiskWindowTest::folderIsListedAndAdded_data() {
                               << QStringList{Utf8("Сказки"), Utf8("Ёжик в тумане.avi")}
                               << QStringList{Utf8("1 элемент"), Utf8("5 байт")}
                               << QStringList{Utf8("Сказки"), Utf8("Ёжик в тумане.avi")};
-    const QString reason = Utf8("имя не в кодовой странице");
+    const QString reason = Utf8("вне кодовой страницы");
     QTest::newRow("outside the code page")
         << "Mix" << QStringList{Utf8("c\xF0\x9F\x98\x80.txt"), Utf8("b日本.txt"), "a.txt"}
         << QStringList{"a.txt", Utf8("b日本.txt"), Utf8("c\xF0\x9F\x98\x80.txt")}
@@ -244,8 +246,7 @@ void DiskWindowTest::folderIsListedAndAdded_data() {
     QTest::newRow("a line break in a name")
         << "Odd" << QStringList{"two\nlines", "tab\there", "fine"}
         << QStringList{"fine", "tab\there", "two\nlines"}
-        << QStringList{Utf8("5 байт"), Utf8("в имени управляющий символ"),
-                       Utf8("в имени управляющий символ")}
+        << QStringList{Utf8("5 байт"), Utf8("управляющий символ"), Utf8("управляющий символ")}
         << QStringList{"fine"};
 #endif
     // On Windows by their attributes, which the test gives them.
