@@ -1,5 +1,6 @@
 #include "vcl/FolderContents.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vcl {
@@ -15,11 +16,12 @@ TFolderContents TFolderContents::Failed(QString path, int error) {
 }
 
 QDateTime TFolderContents::Newest() const {
-    QDateTime newest;
+    if (entries_.empty())
+        return {};
+    std::int64_t newest = entries_.front().modified;
     for (const TFolderEntry& entry : entries_)
-        if (!newest.isValid() || entry.modified > newest)
-            newest = entry.modified;
-    return newest;
+        newest = std::max(newest, entry.modified);
+    return QDateTime::fromSecsSinceEpoch(newest);
 }
 
 } // namespace vcl

@@ -27,7 +27,8 @@ struct TFolderEntry {
     std::uint64_t size = 0;
     // A folder's items; -1 when the folder cannot be read.
     std::int64_t itemCount = -1;
-    QDateTime modified;
+    // The last modification, in seconds since 1970 UTC: made a local date only where shown.
+    std::int64_t modified = 0;
 };
 
 // What reading a folder found: its items, folders first and then files, each in name order;

@@ -164,7 +164,7 @@ TFolderContents TFolderReader::ReadNow(const QString& folder,
         entry.isFolder = item.isFolder;
         entry.size = item.size;
         entry.itemCount = item.itemCount;
-        entry.modified = QDateTime::fromSecsSinceEpoch(item.modified);
+        entry.modified = item.modified;
     }
     SortEntries(entries);
     return TFolderContents(folder, Volumes::LabelOf(folder), std::move(entries));
