@@ -131,6 +131,7 @@ private slots:
     void backWhileReadingLeavesNothingBehind();
     void newFolderWhileReadingShowsOnlyTheNew();
     void isoImageShowsItsLabel();
+    void driveRootShowsItsLabel();
     void layout();
 
 private:
@@ -568,6 +569,26 @@ void DiskWindowTest::isoImageShowsItsLabel() {
     Form6->BitBtn1->Click();
     QCOMPARE(app_->ReadData(), Entry("Extras", label, "04.03.2006") +
                                    Entry(Utf8("Ёжик в тумане.avi"), label, "04.03.2006"));
+#endif
+}
+
+// A drive's root, whose label the system reads from the drive: under wine the drive that
+// scripts/test-windows gives the test, with the label it wrote there.
+void DiskWindowTest::driveRootShowsItsLabel() {
+#if !defined(_WIN32)
+    QSKIP("Drives with labels are Windows'; here the disk image's test reads a label.");
+#else
+    const QString drive = qEnvironmentVariable("KARTOTEKA_TEST_DRIVE");
+    const QString label = qEnvironmentVariable("KARTOTEKA_TEST_DRIVE_LABEL");
+    if (drive.isEmpty() || !QFileInfo::exists(drive))
+        QSKIP("No drive was prepared for the test (scripts/test-windows gives wine one).");
+    Open();
+    Choose(drive);
+    QCOMPARE(Captions(), (QStringList{"Films", "readme.txt"}));
+    QCOMPARE(Form6->LabeledEdit2->Text(), Bytes(label));
+    // A folder on it is not the whole disk: it goes by its own name.
+    Choose(drive + "Films");
+    QCOMPARE(Form6->LabeledEdit2->Text(), "Films");
 #endif
 }
 
