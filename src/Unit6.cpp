@@ -201,7 +201,8 @@ void TForm6::FolderRead(const vcl::TFolderContents& contents) {
         names_.push_back(entry.text);
     }
     CheckListBox1->SetItems(std::move(lines));
-    folder_ = LabeledEdit1->text();
+    // The folder read, not what the field may hold by now.
+    folder_ = QDir::toNativeSeparators(contents.Path());
 }
 
 void TForm6::ShowDisks() {

@@ -140,7 +140,6 @@ private:
     void Choose(const QString& folder);
     QStringList Captions() const;
     QStringList Notes() const;
-    QList<bool> Enabled() const;
 
     std::unique_ptr<AppFixture> app_;
     std::unique_ptr<QTemporaryDir> disks_;
@@ -184,13 +183,6 @@ QStringList DiskWindowTest::Notes() const {
     for (int i = 0; i < Form6->CheckListBox1->Count(); ++i)
         notes << Form6->CheckListBox1->Item(i).note;
     return notes;
-}
-
-QList<bool> DiskWindowTest::Enabled() const {
-    QList<bool> enabled;
-    for (int i = 0; i < Form6->CheckListBox1->Count(); ++i)
-        enabled << Form6->CheckListBox1->Item(i).enabled;
-    return enabled;
 }
 
 void DiskWindowTest::ctrlDOpensItAndEscapeGoesBack_data() {
