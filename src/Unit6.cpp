@@ -139,7 +139,8 @@ void TForm6::BitBtn1Click() {
         file.WriteLn(disk);
         file.WriteLn(date);
     }
-    file.Close();
+    // All of them are one change, which Ctrl+Z takes back at once.
+    Form1->KeepChange(file.CloseKeepingChange(), 0);
     // The entries are in: the window goes first, so that a grid that then fails to fill
     // cannot invite the same add twice.
     Hide();

@@ -127,6 +127,8 @@ private slots:
     void unreadableFolderAddsNothing_data();
     void unreadableFolderAddsNothing();
     void failedAppendAddsNothing();
+    void ctrlZTakesTheWholeAdditionBack_data();
+    void ctrlZTakesTheWholeAdditionBack();
     void typedFolderIsReadBeforeAnythingIsAdded();
     void backWhileReadingLeavesNothingBehind();
     void newFolderWhileReadingShowsOnlyTheNew();
@@ -429,6 +431,46 @@ void DiskWindowTest::failedAppendAddsNothing() {
     Form6->BitBtn1->Click();
     QCOMPARE(app_->ReadData(), QByteArray("A\r\nB\r\nC\r\n") + Entry("a", "D", kFileDate) +
                                    Entry("b", "D", kFileDate) + Entry("c", "D", kFileDate));
+}
+
+void DiskWindowTest::ctrlZTakesTheWholeAdditionBack_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("whole entries") << QByteArray("X\r\nx\r\n1\r\n") << 1;
+    QTest::newRow("LF alone, an incomplete entry") << QByteArray("X\nx\n1\nY") << 2;
+    QTest::newRow("bytes after a Ctrl-Z") << QByteArray("X\r\nx\r\n1\r\n\x1atail\r\n") << 1;
+    QTest::newRow("no file") << QByteArray() << 0;
+}
+
+void DiskWindowTest::ctrlZTakesTheWholeAdditionBack() {
+    QFETCH(QByteArray, before);
+    QFETCH(int, entries);
+    if (!before.isEmpty())
+        app_->WriteData(before);
+    const QString folder = disks_->filePath("D");
+    for (const char* item : {"a", "b", "c"})
+        Make(folder, item);
+    Open();
+    if (before.isEmpty())
+        QFile::remove(app_->Path());
+    Choose(folder);
+    {
+        MessageBoxCatcher boxes;
+        Form6->BitBtn1->Click();
+        QCOMPARE(boxes.Texts(), QStringList{Utf8("Добавлено записей: 3.")});
+    }
+    QVERIFY(app_->ReadData() != before);
+
+    MessageBoxCatcher boxes;
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(boxes.Texts(), QStringList());
+    // All three go at once, and every byte that was there before is back.
+    QCOMPARE(app_->ReadData(), before);
+    QCOMPARE(Form1->StringGrid1->RowCount(), std::max(2, entries + 1));
+    QCOMPARE(Form1->StringGrid1->Cell(1, 1), entries == 0 ? "" : "X");
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(boxes.Texts(), QStringList{Utf8("Нечего отменять.")});
+    QCOMPARE(app_->ReadData(), before);
 }
 
 void DiskWindowTest::typedFolderIsReadBeforeAnythingIsAdded() {
