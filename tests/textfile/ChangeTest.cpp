@@ -35,7 +35,11 @@ protected:
         textfile::TextFile file(kDataFile);
         file.Append(kLinesPerEntry);
         for (int i = 0; i < entries; ++i) {
-            file.WriteLn("n" + std::to_string(i));
+            // Put together by appending: g++ 12 falsely reports the overlap of a "n" + string
+            // in Release (its bug 105329), and warnings are errors.
+            std::string name = "n";
+            name += std::to_string(i);
+            file.WriteLn(name);
             file.WriteLn("d");
             file.WriteLn("t");
         }
