@@ -5,6 +5,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit6.h"
 
 #include "vcl/Application.h"
 #include "vcl/grid/StringGrid.h"
@@ -47,7 +48,7 @@ void TForm1::KeepChange(textfile::Change change, int entry) {
 }
 
 // Ctrl+F: the find window. F3: the next match of its text, without the window. Ctrl+Z: the
-// last change undone.
+// last change undone. Ctrl+D: the window that adds a disk's contents.
 bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
     // With the Russian layout on, some systems name a letter key by its letter there:
     // F is А, Z is Я.
@@ -63,6 +64,12 @@ bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
     }
     if ((key == Qt::Key_Z || key == kCyrillicYa) && held == Qt::ControlModifier) {
         vcl::Application->Dispatch([this] { Undo(); });
+        return true;
+    }
+    // Ctrl+D: a disk's contents; D is В in the Russian layout.
+    constexpr int kCyrillicVe = 0x0412;
+    if ((key == Qt::Key_D || key == kCyrillicVe) && held == Qt::ControlModifier) {
+        vcl::Application->Dispatch([] { Form6->Show(); });
         return true;
     }
     return false;
