@@ -7,8 +7,8 @@
 #include "textfile/InOutError.h"
 #include "vcl/Application.h"
 #include "vcl/CodePageText.h"
-#include "vcl/StringGrid.h"
 #include "vcl/Volumes.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QAction>
 #include <QDir>

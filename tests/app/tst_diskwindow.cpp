@@ -15,8 +15,8 @@
 #include "vcl/CheckListBox.h"
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
-#include "vcl/StringGrid.h"
 #include "vcl/Volumes.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QDateTime>
 #include <QDir>
