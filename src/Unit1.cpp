@@ -6,7 +6,12 @@
 #include "Unit3.h"
 #include "Unit4.h"
 
+#include "csv/CsvReader.h"
+#include "csv/CsvWriter.h"
+#include "csv/ERefusal.h"
 #include "vcl/Application.h"
+#include "vcl/OpenDialog.h"
+#include "vcl/SaveDialog.h"
 #include "vcl/StringGrid.h"
 
 #include <utility>
@@ -48,12 +53,14 @@ void TForm1::KeepDeleted(textfile::Replacement replaced, const textfile::AnsiStr
 }
 
 // Ctrl+F: the find window. F3: the next match of its text, without the window. Ctrl+Z: the
-// last delete undone.
+// last delete undone. Ctrl+E: the export to CSV. Ctrl+I: the import from CSV.
 bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
     // With the Russian layout on, some systems name a letter key by its letter there:
-    // F is А, Z is Я.
+    // F is А, Z is Я, E is У, I is Ш.
     constexpr int kCyrillicA = 0x0410;
     constexpr int kCyrillicYa = 0x042F;
+    constexpr int kCyrillicU = 0x0423;
+    constexpr int kCyrillicSha = 0x0428;
     if ((key == Qt::Key_F || key == kCyrillicA) && held == Qt::ControlModifier) {
         vcl::Application->Dispatch([] { Form4->Show(); });
         return true;
@@ -64,6 +71,14 @@ bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
     }
     if ((key == Qt::Key_Z || key == kCyrillicYa) && held == Qt::ControlModifier) {
         vcl::Application->Dispatch([this] { UndoDelete(); });
+        return true;
+    }
+    if ((key == Qt::Key_E || key == kCyrillicU) && held == Qt::ControlModifier) {
+        vcl::Application->Dispatch([this] { ExportCsvAsked(); });
+        return true;
+    }
+    if ((key == Qt::Key_I || key == kCyrillicSha) && held == Qt::ControlModifier) {
+        vcl::Application->Dispatch([this] { ImportCsvAsked(); });
         return true;
     }
     return false;
@@ -101,4 +116,76 @@ void TForm1::UndoDelete() {
             break;
         }
     }
+}
+
+void TForm1::ExportCsvAsked() {
+    vcl::TSaveDialog dialog(this);
+    dialog.SetTitle(QString::fromUtf8("Выгрузка записей в CSV"));
+    dialog.SetFilter(QString::fromUtf8("Таблицы CSV (*.csv);;Все файлы (*)"));
+    dialog.SetDefaultExt(QStringLiteral("csv"));
+    dialog.SetFileName(QStringLiteral("data.csv"));
+    if (dialog.Execute())
+        ExportCsv(dialog.FileName());
+}
+
+void TForm1::ImportCsvAsked() {
+    vcl::TOpenDialog dialog(this);
+    dialog.SetTitle(QString::fromUtf8("Загрузка записей из CSV"));
+    dialog.SetFilter(QString::fromUtf8("Таблицы CSV и текст (*.csv *.txt);;Все файлы (*)"));
+    if (dialog.Execute())
+        ImportCsv(dialog.FileName());
+}
+
+// Every row the grid shows, in its order, one line each; a failure leaves no half file.
+void TForm1::ExportCsv(const std::string& path) {
+    const vcl::TStringGrid& grid = *StringGrid1;
+    int rows = grid.RowCount() - 1;
+    // An empty catalogue shows one empty row, which is no entry.
+    if (rows == 1 && grid.CellView(1, 1).empty() && grid.CellView(2, 1).empty() &&
+        grid.CellView(3, 1).empty()) {
+        textfile::TextFile records(RecordFileName);
+        if (records.Reset() != 0 || records.Eof())
+            rows = 0;
+        if (records.IsOpen())
+            records.Close();
+    }
+
+    csv::CsvWriter file(path);
+    file.Rewrite();
+    for (int row = 1; row <= rows; ++row)
+        file.WriteRecord(grid.CellView(1, row), grid.CellView(2, row), grid.CellView(3, row));
+    file.Close();
+    vcl::Application->ShowInformation(QString::fromUtf8("Выгружено записей: %1.").arg(rows));
+}
+
+// Every entry of the file, or none: what cannot be an entry is named and nothing is added.
+void TForm1::ImportCsv(const std::string& path) {
+    int added = 0;
+    try {
+        csv::CsvReader csvFile(path);
+        csvFile.Open();
+        // Opened at the first entry, so that a file without one changes nothing. A refusal
+        // or a failure ends the append without its close, which cuts it back to what the
+        // file held before.
+        textfile::TextFile file(RecordFileName);
+        csv::CsvReader::Entry entry;
+        while (csvFile.Next(entry)) {
+            if (!file.IsOpen())
+                OpenForAppending(file);
+            file.WriteLn(entry[0]);
+            file.WriteLn(entry[1]);
+            file.WriteLn(entry[2]);
+            ++added;
+        }
+        if (file.IsOpen())
+            file.Close();
+    } catch (const csv::ERefusal& refusal) {
+        vcl::Application->ShowError(QString::fromUtf8(refusal.what()));
+        return;
+    }
+    RefillGrid(*StringGrid1, true);
+    NumberRows(*StringGrid1);
+    if (added > 0)
+        ShowEntry(*StringGrid1, StringGrid1->RowCount() - added);
+    vcl::Application->ShowInformation(QString::fromUtf8("Добавлено записей: %1.").arg(added));
 }
