@@ -115,19 +115,33 @@ void CsvReader::Inspect() {
         const unsigned char* p = buffer_.Here();
         const std::size_t available = buffer_.Available();
         if (recordDone) {
-            // Only the encoding is left to find: ASCII eight bytes at a time.
-            std::size_t at = 0;
-            while (at + 8 <= available) {
-                std::uint64_t word;
-                std::memcpy(&word, p + at, 8);
-                if (word & 0x8080808080808080ULL)
+            // Only the encoding is left to find: ASCII eight bytes at a time, two-byte
+            // characters at once, and only the rest through the full decoding.
+            const unsigned char* q = p;
+            const unsigned char* end = p + available;
+            while (q < end) {
+                if (end - q >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, q, 8);
+                    if ((word & 0x8080808080808080ULL) == 0) {
+                        q += 8;
+                        continue;
+                    }
+                }
+                const unsigned char c = *q;
+                if (c < 0x80) {
+                    ++q;
+                } else if (c >= 0xC2 && c <= 0xDF && end - q >= 2) {
+                    if ((q[1] & 0xC0) != 0x80)
+                        break;
+                    q += 2;
+                } else {
                     break;
-                at += 8;
+                }
             }
-            if (at > 0) {
-                buffer_.Skip(at);
+            buffer_.Skip(static_cast<std::size_t>(q - p));
+            if (q == end)
                 continue;
-            }
         } else {
             const unsigned char c = p[0];
             if (c == kQuote)
@@ -145,7 +159,7 @@ void CsvReader::Inspect() {
                 inRecord = true;
             }
         }
-        if (p[0] < 0x80 || !valid) {
+        if (*buffer_.Here() < 0x80 || !valid) {
             buffer_.Skip(1);
             continue;
         }
@@ -161,6 +175,10 @@ void CsvReader::Inspect() {
     }
     separator_ = semicolon ? ';' : tab ? '\t' : comma ? ',' : ';';
     encoding_ = marked_ || valid ? Encoding::Utf8 : Encoding::CodePage;
+    for (const unsigned char stop : {static_cast<unsigned char>(separator_), kCr, kLf})
+        unquotedStops_[stop] = true;
+    for (const unsigned char stop : {kQuote, kCr, kLf})
+        quotedStops_[stop] = true;
 
     buffer_.Rewind();
     if (marked_) {
@@ -230,12 +248,12 @@ bool CsvReader::ReadRecord() {
 }
 
 void CsvReader::ReadField(std::string& field) {
-    const auto separator = static_cast<unsigned char>(separator_);
     if (buffer_.Ensure(1) && *buffer_.Here() == kQuote) {
         buffer_.Skip(1);
         const long long opened = line_;
         bool broken = false;
         for (;;) {
+            ReadRun(field, quotedStops_);
             if (!buffer_.Ensure(1))
                 throw ERefusal(ERefusal::Reason::UnclosedQuote, opened);
             const unsigned char c = *buffer_.Here();
@@ -248,24 +266,83 @@ void CsvReader::ReadField(std::string& field) {
                 buffer_.Skip(1);
                 break;
             }
-            if (c == kCr || c == kLf) {
-                // Read on to the closing quote: a quote never closed is the fault to name.
-                broken = true;
-                SkipLineEnd();
-                continue;
-            }
-            Take(field);
+            // Read on to the closing quote: a quote never closed is the fault to name.
+            broken = true;
+            SkipLineEnd();
         }
         if (broken)
             throw ERefusal(ERefusal::Reason::LineBreakInField, recordLine_);
     }
     // Unquoted, or what follows the closing quote: taken as it stands, as spreadsheets do.
+    ReadRun(field, unquotedStops_);
+}
+
+void CsvReader::ReadRun(std::string& field, const bool* stops) {
     while (buffer_.Ensure(1)) {
-        const unsigned char c = *buffer_.Here();
-        if (c == separator || c == kCr || c == kLf)
-            return;
+        const unsigned char* start = buffer_.Here();
+        const unsigned char* end = start + buffer_.Available();
+        const unsigned char* stop = start;
+        // A stop is ASCII, and no byte of a longer UTF-8 character is: the run's end is
+        // found without decoding.
+        while (stop < end && !stops[*stop])
+            ++stop;
+        const unsigned char* at = Convert(start, stop, field);
+        // What the quick way leaves: characters of three or four bytes, and faults.
+        while (at < stop) {
+            char32_t character = 0;
+            const std::size_t length =
+                DecodeUtf8(at, static_cast<std::size_t>(stop - at), character);
+            if (length == 0) {
+                // A character the block's end cuts is taken once more is read.
+                if (stop == end && stop - at < 4)
+                    break;
+                throw ERefusal(ERefusal::Reason::InvalidUtf8, line_);
+            }
+            unsigned char byte = 0;
+            if (!Utf8Table::FromCodePoint(character, byte))
+                throw ERefusal(ERefusal::Reason::NotInCodePage, line_, character);
+            field.push_back(static_cast<char>(byte));
+            at = Convert(at + length, stop, field);
+        }
+        buffer_.Skip(static_cast<std::size_t>(at - start));
+        if (at == stop) {
+            if (stop < end)
+                return;
+            continue;
+        }
         Take(field);
     }
+}
+
+const unsigned char* CsvReader::Convert(const unsigned char* from, const unsigned char* to,
+                                        std::string& field) {
+    const std::size_t old = field.size();
+    field.resize(old + static_cast<std::size_t>(to - from));
+    char* out = field.data() + old;
+    if (encoding_ == Encoding::CodePage) {
+        std::memcpy(out, from, static_cast<std::size_t>(to - from));
+        out += to - from;
+        from = to;
+    } else {
+        const unsigned short* twoByte = Utf8Table::TwoByte();
+        while (from < to) {
+            const unsigned char c = *from;
+            if (c < 0x80) {
+                *out++ = static_cast<char>(c);
+                ++from;
+                continue;
+            }
+            if (c < 0xC2 || c > 0xDF || to - from < 2 || (from[1] & 0xC0) != 0x80)
+                break;
+            const unsigned short byte = twoByte[((c & 0x1Fu) << 6) | (from[1] & 0x3Fu)];
+            if (byte == 0)
+                break;
+            *out++ = static_cast<char>(byte - 1);
+            from += 2;
+        }
+    }
+    field.resize(static_cast<std::size_t>(out - field.data()));
+    return from;
 }
 
 void CsvReader::SkipLineEnd() {

@@ -41,6 +41,12 @@ private:
     // One record's fields; false at the end of the file.
     bool ReadRecord();
     void ReadField(std::string& field);
+    // Reads characters into the field until a byte the stops mark, or the end of the file.
+    void ReadRun(std::string& field, const bool* stops);
+    // Converts the bytes [from, to) into the field as far as it can without looking further;
+    // returns where it stopped.
+    const unsigned char* Convert(const unsigned char* from, const unsigned char* to,
+                                 std::string& field);
     // Moves past a line end the position is at.
     void SkipLineEnd();
     // Moves past one character and appends its code-page byte.
@@ -51,6 +57,9 @@ private:
     Encoding encoding_ = Encoding::Utf8;
     bool marked_ = false;
     char separator_ = ';';
+    // The bytes that end a run of characters outside quotes and inside them.
+    bool unquotedStops_[256] = {};
+    bool quotedStops_[256] = {};
     bool first_ = true;
     long long line_ = 1;
     long long recordLine_ = 0;

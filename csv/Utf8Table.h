@@ -18,6 +18,9 @@ public:
     // The code-page byte of a character; false when the code page has none.
     static bool FromCodePoint(char32_t character, unsigned char& byte) noexcept;
 
+    // For each character below U+0800: its code-page byte plus one, or 0 when there is none.
+    static const unsigned short* TwoByte() noexcept { return Get().fromTwoByte_; }
+
 private:
     struct Sequence {
         char bytes[4];

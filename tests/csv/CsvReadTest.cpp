@@ -220,5 +220,31 @@ TEST(ReadingLarge, RecordsAcrossBlocksKeepTheirLines) {
     EXPECT_EQ(entries, expected);
 }
 
+// Characters of two and three bytes cut by the end of a block, in and out of quotes.
+class ReadingAcrossBlocks : public ::testing::TestWithParam<std::size_t> {
+protected:
+    ScratchDirectory folder_;
+};
+
+TEST_P(ReadingAcrossBlocks, KeepsEveryCharacter) {
+    const std::size_t before = GetParam();
+    std::string field(before, 'x');
+    std::string expected(before, 'x');
+    for (int i = 0; i < 200000; ++i) {
+        field += i % 7 == 0 ? "№" : "Ж";
+        expected += i % 7 == 0 ? "\xB9" : "\xC6";
+    }
+    WriteBytes(kName, field + ";\"" + field + "\"\r\n");
+    csv::CsvReader reader(kName);
+    reader.Open();
+    Entry entry;
+    ASSERT_TRUE(reader.Next(entry));
+    EXPECT_TRUE(entry[0] == expected);
+    EXPECT_TRUE(entry[1] == expected);
+    EXPECT_FALSE(reader.Next(entry));
+}
+
+INSTANTIATE_TEST_SUITE_P(Csv, ReadingAcrossBlocks, ::testing::Values(0, 1, 2, 3));
+
 } // namespace
 } // namespace csv_test
