@@ -225,6 +225,10 @@ int MeasureRss(const char* mode, const char* dir) {
         grid.SetColCount(4);
         grid.SetRowCount(2);
         Load(grid);
+    } else if (std::strcmp(mode, "export") == 0) {
+        vcl::Application->CreateForm(Form1);
+        BoxCloser boxes;
+        Form1->ExportCsv("export.csv");
     } else if (std::strcmp(mode, "import") == 0) {
         // An empty catalogue, and the export of a million entries beside it.
         vcl::Application->CreateForm(Form1);

@@ -5,21 +5,35 @@
 
 #include "textfile/AnsiString.h"
 
+#include <array>
 #include <utility>
 
 namespace csv {
 
 namespace {
 
-// Quoted: a separator or a quote inside, a space at either end (which some readers drop),
-// a line break (which only quotes keep in the field), and a Ctrl-Z in front, which the file
-// layer would otherwise guard with a CR of its own at the start of a line.
-bool NeedsQuotes(std::string_view utf8) {
-    if (utf8.empty())
+// Bytes that make a field quoted wherever they stand: the separator, the quote, and a line
+// break, which only quotes keep in the field. The code page's lower half is ASCII, so they are
+// looked for in its bytes.
+constexpr std::array<bool, 256> kQuoted = [] {
+    std::array<bool, 256> quoted{};
+    for (const char c : {';', '"', '\r', '\n'})
+        quoted[static_cast<unsigned char>(c)] = true;
+    return quoted;
+}();
+
+// Quoted too: a space at either end, which some readers drop, and a Ctrl-Z in front, which the
+// file layer would otherwise guard with a CR of its own at the start of a line.
+bool NeedsQuotes(std::string_view field, bool apostrophe) {
+    if (field.empty())
         return false;
-    if (utf8.front() == ' ' || utf8.back() == ' ' || utf8.front() == textfile::kCtrlZ)
+    if (field.back() == ' ' ||
+        (!apostrophe && (field.front() == ' ' || field.front() == textfile::kCtrlZ)))
         return true;
-    return utf8.find_first_of(";\"\r\n") != std::string_view::npos;
+    for (const char c : field)
+        if (kQuoted[static_cast<unsigned char>(c)])
+            return true;
+    return false;
 }
 
 } // namespace
@@ -48,21 +62,28 @@ void CsvWriter::Close() {
 }
 
 void CsvWriter::AppendField(std::string_view field, std::string& line) {
+    const bool apostrophe = format::NeedsApostrophe(field);
+    const bool quotes = NeedsQuotes(field, apostrophe);
+    // At most three bytes a character, a quote doubled, and the quotes and apostrophe around.
     const std::size_t start = line.size();
-    if (format::NeedsApostrophe(field))
-        line.push_back(format::kApostrophe);
-    for (const char byte : field)
-        Utf8Table::Append(static_cast<unsigned char>(byte), line);
-    if (!NeedsQuotes(std::string_view(line).substr(start)))
-        return;
-    std::string quoted(1, format::kQuote);
-    for (std::size_t at = start; at < line.size(); ++at) {
-        if (line[at] == format::kQuote)
-            quoted.push_back(format::kQuote);
-        quoted.push_back(line[at]);
+    line.resize(start + 3 * field.size() + 3);
+    char* out = line.data() + start;
+    if (quotes)
+        *out++ = format::kQuote;
+    if (apostrophe)
+        *out++ = format::kApostrophe;
+    const Utf8Table::Sequence* utf8 = Utf8Table::ToUtf8();
+    for (const char c : field) {
+        const Utf8Table::Sequence& sequence = utf8[static_cast<unsigned char>(c)];
+        if (c == format::kQuote)
+            *out++ = format::kQuote;
+        *out++ = sequence.bytes[0];
+        for (std::size_t i = 1; i < sequence.length; ++i)
+            *out++ = sequence.bytes[i];
     }
-    quoted.push_back(format::kQuote);
-    line.replace(start, std::string::npos, quoted);
+    if (quotes)
+        *out++ = format::kQuote;
+    line.resize(static_cast<std::size_t>(out - line.data()));
 }
 
 } // namespace csv

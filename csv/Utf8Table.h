@@ -9,11 +9,13 @@ namespace csv {
 // that a million entries convert without a search per character.
 class Utf8Table {
 public:
-    // Appends the UTF-8 bytes of one code-page byte.
-    static void Append(unsigned char byte, std::string& utf8) {
-        const Sequence& sequence = Get().toUtf8_[byte];
-        utf8.append(sequence.bytes, sequence.length);
-    }
+    struct Sequence {
+        char bytes[4];
+        std::size_t length;
+    };
+
+    // The UTF-8 bytes of each code-page byte.
+    static const Sequence* ToUtf8() noexcept { return Get().toUtf8_; }
 
     // The code-page byte of a character; false when the code page has none.
     static bool FromCodePoint(char32_t character, unsigned char& byte) noexcept;
@@ -22,11 +24,6 @@ public:
     static const unsigned short* TwoByte() noexcept { return Get().fromTwoByte_; }
 
 private:
-    struct Sequence {
-        char bytes[4];
-        std::size_t length;
-    };
-
     Utf8Table();
     static const Utf8Table& Get();
 
