@@ -543,6 +543,7 @@ int main(int argc, char* argv[]) {
     const double undoRssEmpty = ChildRss("undo", empty.dir);
     const double undoRssMillion = ChildRss("undo", million.dir);
     const double importRssMillion = ChildRss("import", importDir);
+    const double exportRssMillion = ChildRss("export", million.dir);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss load", million.entries,
                 rssMillion / 1048576.0);
     std::printf("%-22s %9d %12.1f MiB\n", "peak rss load", 0, rssEmpty / 1048576.0);
@@ -552,6 +553,8 @@ int main(int argc, char* argv[]) {
                 undoRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss import", million.entries,
                 importRssMillion / 1048576.0);
+    std::printf("%-22s %9zu %12.1f MiB\n", "peak rss export", million.entries,
+                exportRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "file size", million.entries, fileSize / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "export size", million.entries,
                 static_cast<double>(exported.size()) / 1048576.0);
@@ -559,6 +562,7 @@ int main(int argc, char* argv[]) {
     ratios.emplace_back("delete-rss/file", (deleteRssMillion - deleteRssEmpty) / fileSize);
     ratios.emplace_back("undo-rss/file", (undoRssMillion - undoRssEmpty) / fileSize);
     ratios.emplace_back("import-rss/file", (importRssMillion - rssEmpty) / fileSize);
+    ratios.emplace_back("export-rss/file", (exportRssMillion - rssEmpty) / fileSize);
 
     // For reference: a plain item-per-cell table filled with the same 100,000 entries.
     const Catalogue& hundred = catalogues[3];
