@@ -346,10 +346,10 @@ void CsvTest::exportThenImportGivesTheSameEntries() {
     // formulas' characters and apostrophes; a Ctrl-Z only where an entry does not begin.
     QByteArray catalogue;
     for (int i = 0; i < 256; ++i) {
-        const QByteArray byte(1, static_cast<char>(i));
-        if (byte == "\r" || byte == "\n")
+        const QByteArray one(1, static_cast<char>(i));
+        if (one == "\r" || one == "\n")
             continue;
-        catalogue += "n" + byte + "\r\n" + byte + "x" + "\r\n=" + byte + "'" + byte + " \r\n";
+        catalogue += "n" + one + "\r\n" + one + "x" + "\r\n=" + one + "'" + one + " \r\n";
     }
     app_->WriteData(catalogue);
     app_->CreateForms();
