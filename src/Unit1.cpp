@@ -138,23 +138,24 @@ void TForm1::ImportCsvAsked() {
 
 // Every row the grid shows, in its order, one line each; a failure leaves no half file.
 void TForm1::ExportCsv(const std::string& path) {
+    // The catalogue stays open for reading meanwhile: an export aimed at data.txt itself
+    // finds it held and writes nothing.
+    textfile::TextFile records(RecordFileName);
+    const bool readable = records.Reset() == 0;
     const vcl::TStringGrid& grid = *StringGrid1;
     int rows = grid.RowCount() - 1;
     // An empty catalogue shows one empty row, which is no entry.
     if (rows == 1 && grid.CellView(1, 1).empty() && grid.CellView(2, 1).empty() &&
-        grid.CellView(3, 1).empty()) {
-        textfile::TextFile records(RecordFileName);
-        if (records.Reset() != 0 || records.Eof())
-            rows = 0;
-        if (records.IsOpen())
-            records.Close();
-    }
+        grid.CellView(3, 1).empty() && (!readable || records.Eof()))
+        rows = 0;
 
     csv::CsvWriter file(path);
     file.Rewrite();
     for (int row = 1; row <= rows; ++row)
         file.WriteRecord(grid.CellView(1, row), grid.CellView(2, row), grid.CellView(3, row));
     file.Close();
+    if (readable)
+        records.Close();
     vcl::Application->ShowInformation(QString::fromUtf8("Выгружено записей: %1.").arg(rows));
 }
 

@@ -112,6 +112,7 @@ private slots:
     void exportOfAnEmptyCatalogueIsTheHeader();
     void exportFollowsTheGridsOrder();
     void failedExportLeavesTheOldFile();
+    void exportOntoTheCatalogueWritesNothing();
     void importAppendsAndShowsTheFirstImported();
     void importIntoAMissingCatalogue();
     void importWithoutEntriesChangesNothing();
@@ -244,6 +245,16 @@ void CsvTest::failedExportLeavesTheOldFile() {
     QCOMPARE(app_->ReadData(), kTwo);
     QCOMPARE(Export("missing/out.csv").size(), 1);
     QVERIFY(!QFile::exists(app_->Path("missing")));
+}
+
+// data.txt chosen as the export's file: the catalogue is held open while the export is written,
+// so the export finds it held.
+void CsvTest::exportOntoTheCatalogueWritesNothing() {
+    app_->WriteData(kTwo);
+    app_->CreateForms();
+    QCOMPARE(Export("data.txt"), QStringList{"I/O error 32."});
+    QCOMPARE(app_->ReadData(), kTwo);
+    QCOMPARE(Leftovers(), QStringList());
 }
 
 void CsvTest::importAppendsAndShowsTheFirstImported() {
