@@ -46,14 +46,13 @@ void TForm1::BitBtn3Click() {
     vcl::Application->Terminate();
 }
 
-void TForm1::KeepDeleted(textfile::Replacement replaced, const textfile::AnsiString& name,
-                         const textfile::AnsiString& disk, const textfile::AnsiString& date) {
-    lastDelete_ = std::move(replaced);
-    deletedEntry_ = {name, disk, date};
+void TForm1::KeepChange(textfile::Change change, int entry) {
+    lastChange_ = std::move(change);
+    changedEntry_ = entry;
 }
 
 // Ctrl+F: the find window. F3: the next match of its text, without the window. Ctrl+Z: the
-// last delete undone. Ctrl+E: the export to CSV. Ctrl+I: the import from CSV.
+// last change undone. Ctrl+E: the export to CSV. Ctrl+I: the import from CSV.
 bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
     // With the Russian layout on, some systems name a letter key by its letter there:
     // F is А, Z is Я, E is У, I is Ш.
@@ -70,7 +69,7 @@ bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
         return true;
     }
     if ((key == Qt::Key_Z || key == kCyrillicYa) && held == Qt::ControlModifier) {
-        vcl::Application->Dispatch([this] { UndoDelete(); });
+        vcl::Application->Dispatch([this] { Undo(); });
         return true;
     }
     if ((key == Qt::Key_E || key == kCyrillicU) && held == Qt::ControlModifier) {
@@ -95,27 +94,18 @@ void TForm1::FindNext() {
         Form4->Show();
 }
 
-// Ctrl+Z: the file as it was just before the last delete, while it is still as that delete
+// Ctrl+Z: the file as it was just before the last change, while it is still as that change
 // left it. A failure keeps the undo for another try.
-void TForm1::UndoDelete() {
-    if (!lastDelete_.TakeBack(RecordFileName)) {
-        lastDelete_ = {};
+void TForm1::Undo() {
+    if (!lastChange_.TakeBack(RecordFileName)) {
+        lastChange_ = {};
         vcl::Application->ShowInformation(QString::fromUtf8("Нечего отменять."));
         return;
     }
-    lastDelete_ = {};
+    lastChange_ = {};
     RefillGrid(*StringGrid1, true);
     NumberRows(*StringGrid1);
-    // Every copy of the deleted entry came back; the first of them is the one to show.
-    vcl::TStringGrid& grid = *StringGrid1;
-    for (int row = 1; row < grid.RowCount(); ++row) {
-        if (grid.CellView(1, row) == deletedEntry_[0] &&
-            grid.CellView(2, row) == deletedEntry_[1] &&
-            grid.CellView(3, row) == deletedEntry_[2]) {
-            grid.SetCurrent(grid.Col(), row);
-            break;
-        }
-    }
+    ShowEntry(*StringGrid1, changedEntry_ == 0 ? StringGrid1->RowCount() - 1 : changedEntry_);
 }
 
 void TForm1::ExportCsvAsked() {
@@ -178,8 +168,9 @@ void TForm1::ImportCsv(const std::string& path) {
             file.WriteLn(entry[2]);
             ++added;
         }
+        // The whole import is one change for Ctrl+Z.
         if (file.IsOpen())
-            file.Close();
+            KeepChange(file.CloseKeepingChange(), 0);
     } catch (const csv::ERefusal& refusal) {
         vcl::Application->ShowError(QString::fromUtf8(refusal.what()));
         return;

@@ -2,11 +2,9 @@
 
 #include "ui_Unit1.h"
 
-#include "textfile/AnsiString.h"
-#include "textfile/Replacement.h"
+#include "textfile/Change.h"
 #include "vcl/Form.h"
 
-#include <array>
 #include <string>
 
 // The main window: the numbered grid of every entry and the buttons to add, delete and leave.
@@ -21,10 +19,10 @@ public:
     void BitBtn2Click();
     void BitBtn3Click();
 
-    // The delete hands over what it replaced and the texts of the entry it removed, so that
-    // Ctrl+Z can give the catalogue back.
-    void KeepDeleted(textfile::Replacement replaced, const textfile::AnsiString& name,
-                     const textfile::AnsiString& disk, const textfile::AnsiString& date);
+    // Every window that writes the record file hands its change over here, so that Ctrl+Z
+    // can take the last one back. entry is the entry to show afterwards, by its number; 0 is
+    // the last one, which is what is left to show once an append is gone.
+    void KeepChange(textfile::Change change, int entry);
 
     // The catalogue into a CSV file, in the order the grid shows it; and the entries of a CSV
     // file appended to the catalogue. Ctrl+E and Ctrl+I ask for the file's name first.
@@ -36,13 +34,13 @@ protected:
 
 private:
     void FindNext();
-    void UndoDelete();
+    void Undo();
     void ExportCsvAsked();
     void ImportCsvAsked();
 
-    // The last delete, until it is undone or the file has moved on; one level only.
-    textfile::Replacement lastDelete_;
-    std::array<textfile::AnsiString, 3> deletedEntry_;
+    // The last change, until it is undone or the file has moved on; one level only.
+    textfile::Change lastChange_;
+    int changedEntry_ = 0;
 };
 
 extern TForm1* Form1;

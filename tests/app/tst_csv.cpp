@@ -119,6 +119,8 @@ private slots:
     void importRefusesAndAddsNothing_data();
     void importRefusesAndAddsNothing();
     void importOfAMissingFileIsTheIoBox();
+    void undoTakesTheWholeImportBack_data();
+    void undoTakesTheWholeImportBack();
     void importOfTheCatalogueItself();
     void exportThenImportGivesTheSameEntries();
     void importFailuresLeaveTheOldOrTheNewCatalogue();
@@ -333,6 +335,40 @@ void CsvTest::importRefusesAndAddsNothing() {
     QCOMPARE(app_->ReadData(), kTwo);
     QCOMPARE(GridColumn(3), (QStringList{"1977", " "}));
     QCOMPARE(Form1->StringGrid1->Row(), 2);
+    QCOMPARE(Leftovers(), QStringList());
+}
+
+void CsvTest::undoTakesTheWholeImportBack_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("whole entries") << kTwo << 3 << 2;
+    QTest::newRow("an incomplete last entry without its line end")
+        << QByteArray("a\r\nb") << 3 << 1;
+    QTest::newRow("many, beyond what the append keeps in memory") << kTwo << 100000 << 2;
+}
+
+void CsvTest::undoTakesTheWholeImportBack() {
+    QFETCH(QByteArray, before);
+    QFETCH(int, entries);
+    QFETCH(int, rows);
+    app_->WriteData(before);
+    app_->CreateForms();
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QByteArray csv = kHeader;
+    for (int i = 0; i < entries; ++i)
+        csv += "n" + QByteArray::number(i) + ";d;t\r\n";
+    WriteFile(app_->Path("in.csv"), csv);
+    QCOMPARE(Import("in.csv"), QStringList{Added(entries)});
+    QCOMPARE(Form1->StringGrid1->RowCount() - 1, rows + entries);
+
+    MessageBoxCatcher boxes;
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(boxes.Texts(), QStringList());
+    QCOMPARE(app_->ReadData(), before);
+    QCOMPARE(Form1->StringGrid1->RowCount() - 1, rows);
+    QCOMPARE(Form1->StringGrid1->Row(), rows);
     QCOMPARE(Leftovers(), QStringList());
 }
 

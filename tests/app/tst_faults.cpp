@@ -1,5 +1,5 @@
 // Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
-// add, a delete and the undo of a delete through the real windows: afterwards the file holds
+// add, a delete and the undo of a delete and of an add through the real windows: afterwards the file holds
 // the catalogue from before or after the action, the box gave the right message, nothing is
 // left beside the file, and the next action works.
 
@@ -30,7 +30,12 @@ using textfile::FaultPlan;
 
 namespace {
 
-enum class Action { StartUp, Add, Delete, Undo };
+// An undo undoes the action before it, made without faults.
+enum class Action { StartUp, Add, Delete, Undo, UndoAdd };
+
+bool IsUndo(Action action) {
+    return action == Action::Undo || action == Action::UndoAdd;
+}
 
 constexpr FaultPlan::Call kCalls[] = {
     FaultPlan::Call::Open,        FaultPlan::Call::Lock,   FaultPlan::Call::Read,
@@ -116,11 +121,12 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
     // Back: the windows are as after any earlier action, and then the grid shows the file.
     Form3->BitBtn2->Click();
     SetFile(bytes);
-    if (action == Action::Delete || action == Action::Undo)
+    if (action == Action::Delete || IsUndo(action))
         Form3->BitBtn2->Click();
-    // The undo undoes a delete of the first entry, made without faults.
     if (action == Action::Undo)
         Run(Action::Delete);
+    if (action == Action::UndoAdd)
+        Run(Action::Add);
 }
 
 void FaultTest::SetFile(const QByteArray& bytes) {
@@ -147,6 +153,7 @@ QStringList FaultTest::Run(Action action) {
         Form3->BitBtn1->Click();
         break;
     case Action::Undo:
+    case Action::UndoAdd:
         QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
         break;
     }
@@ -185,6 +192,10 @@ void FaultTest::everyFailedCallLeavesOldOrNew_data() {
         {"undo", Action::Undo, catalogue},
         {"undo, LF alone and bytes after a Ctrl-Z", Action::Undo,
          QByteArray("a\nb\nc\r\nd\r\ne\nf\r\n\x1atail\n")},
+        {"undo of an add", Action::UndoAdd, catalogue},
+        {"undo of an add, incomplete entry", Action::UndoAdd, QByteArray("a\r\nb")},
+        {"undo of an add in front of a Ctrl-Z", Action::UndoAdd,
+         QByteArray("a\r\nb\r\nc\r\n\x1atail")},
     };
     for (const Row& row : rows) {
         QTest::newRow(row.name) << row.action << row.before << false;
@@ -207,11 +218,11 @@ void FaultTest::everyFailedCallLeavesOldOrNew() {
     QCOMPARE(Run(action), QStringList());
     const QByteArray after = app_->ReadData();
     // A second undo has nothing left to undo.
-    const QStringList secondBoxes = action == Action::Undo ? kNothingToUndo : QStringList();
+    const QStringList secondBoxes = IsUndo(action) ? kNothingToUndo : QStringList();
     QCOMPARE(Run(action), secondBoxes);
     const QByteArray afterTwo = app_->ReadData();
     QVERIFY(after != old || action == Action::StartUp);
-    if (action == Action::Undo)
+    if (IsUndo(action))
         QCOMPARE(after, before);
 
     const std::uint64_t injectedBefore = FaultPlan::InjectedEver();
