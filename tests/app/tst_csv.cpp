@@ -43,6 +43,15 @@ const QByteArray kBom("\xEF\xBB\xBF");
 const QByteArray kHeader = kBom + QByteArray("Имя;Диск;Дата\r\n");
 const QByteArray kTwo("\xC0\xE1\xE1\xE0\r\nCD 1\r\n1977\r\nB;\r\n=2+2\r\n \r\n");
 
+// A device's failure, as the system gives it, and its box.
+#if defined(_WIN32)
+constexpr int kIoError = ERROR_IO_DEVICE;
+const QString kIoErrorBox("I/O error 1117.");
+#else
+constexpr int kIoError = EIO;
+const QString kIoErrorBox("I/O error 31.");
+#endif
+
 QString Exported(int n) {
     return QString::fromUtf8("Выгружено записей: %1.").arg(n);
 }
@@ -237,10 +246,10 @@ void CsvTest::failedExportLeavesTheOldFile() {
     WriteFile(app_->Path("out.csv"), "old");
     {
         FaultPlan plan;
-        plan.Fail(FaultPlan::Call::Sync, 1, EIO);
+        plan.Fail(FaultPlan::Call::Sync, 1, kIoError);
         MessageBoxCatcher boxes;
         vcl::Application->Dispatch([] { Form1->ExportCsv("out.csv"); });
-        QCOMPARE(boxes.Texts(), QStringList{"I/O error 31."});
+        QCOMPARE(boxes.Texts(), QStringList{kIoErrorBox});
     }
     QCOMPARE(ReadFile(app_->Path("out.csv")), QByteArray("old"));
     QCOMPARE(Leftovers(), QStringList());
@@ -415,11 +424,7 @@ void CsvTest::exportThenImportGivesTheSameEntries() {
 void CsvTest::importFailuresLeaveTheOldOrTheNewCatalogue() {
     const QByteArray csv = kHeader + "n1;d1;t1\r\nn2;d2;t2\r\n";
     const QByteArray after = kTwo + "n1\r\nd1\r\nt1\r\nn2\r\nd2\r\nt2\r\n";
-#if defined(_WIN32)
-    const int error = ERROR_IO_DEVICE;
-#else
-    const int error = EIO;
-#endif
+    const int error = kIoError;
     app_->WriteData(kTwo);
     app_->CreateForms();
     WriteFile(app_->Path("in.csv"), csv);
