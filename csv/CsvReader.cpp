@@ -279,70 +279,45 @@ void CsvReader::ReadField(std::string& field) {
 
 void CsvReader::ReadRun(std::string& field, const bool* stops) {
     while (buffer_.Ensure(1)) {
-        const unsigned char* start = buffer_.Here();
-        const unsigned char* end = start + buffer_.Available();
-        const unsigned char* stop = start;
-        // A stop is ASCII, and no byte of a longer UTF-8 character is: the run's end is
-        // found without decoding.
-        while (stop < end && !stops[*stop])
-            ++stop;
-        const unsigned char* at = Convert(start, stop, field);
-        // What the quick way leaves: characters of three or four bytes, and faults.
-        while (at < stop) {
-            char32_t character = 0;
-            const std::size_t length =
-                DecodeUtf8(at, static_cast<std::size_t>(stop - at), character);
-            if (length == 0) {
-                // A character the block's end cuts is taken once more is read.
-                if (stop == end && stop - at < 4)
+        const unsigned char* const start = buffer_.Here();
+        const unsigned char* const limit = start + std::min(buffer_.Available(), sizeof converted_);
+        const unsigned char* at = start;
+        if (encoding_ == Encoding::CodePage) {
+            while (at < limit && !stops[*at])
+                ++at;
+            field.append(reinterpret_cast<const char*>(start),
+                         static_cast<std::size_t>(at - start));
+        } else {
+            // ASCII and the characters of two bytes here; what is longer, cut by the limit or
+            // no UTF-8 at all is left to Take.
+            char* out = converted_;
+            const unsigned short* twoByte = Utf8Table::TwoByte();
+            while (at < limit) {
+                const unsigned char c = *at;
+                if (c < 0x80) {
+                    if (stops[c])
+                        break;
+                    *out++ = static_cast<char>(c);
+                    ++at;
+                    continue;
+                }
+                if (c < 0xC2 || c > 0xDF || limit - at < 2 || (at[1] & 0xC0) != 0x80)
                     break;
-                throw ERefusal(ERefusal::Reason::InvalidUtf8, line_);
+                const unsigned short byte = twoByte[((c & 0x1Fu) << 6) | (at[1] & 0x3Fu)];
+                if (byte == 0)
+                    break;
+                *out++ = static_cast<char>(byte - 1);
+                at += 2;
             }
-            unsigned char byte = 0;
-            if (!Utf8Table::FromCodePoint(character, byte))
-                throw ERefusal(ERefusal::Reason::NotInCodePage, line_, character);
-            field.push_back(static_cast<char>(byte));
-            at = Convert(at + length, stop, field);
+            field.append(converted_, static_cast<std::size_t>(out - converted_));
         }
         buffer_.Skip(static_cast<std::size_t>(at - start));
-        if (at == stop) {
-            if (stop < end)
-                return;
+        if (at == limit)
             continue;
-        }
+        if (*at < 0x80 && stops[*at])
+            return;
         Take(field);
     }
-}
-
-const unsigned char* CsvReader::Convert(const unsigned char* from, const unsigned char* to,
-                                        std::string& field) {
-    const std::size_t old = field.size();
-    field.resize(old + static_cast<std::size_t>(to - from));
-    char* out = field.data() + old;
-    if (encoding_ == Encoding::CodePage) {
-        std::memcpy(out, from, static_cast<std::size_t>(to - from));
-        out += to - from;
-        from = to;
-    } else {
-        const unsigned short* twoByte = Utf8Table::TwoByte();
-        while (from < to) {
-            const unsigned char c = *from;
-            if (c < 0x80) {
-                *out++ = static_cast<char>(c);
-                ++from;
-                continue;
-            }
-            if (c < 0xC2 || c > 0xDF || to - from < 2 || (from[1] & 0xC0) != 0x80)
-                break;
-            const unsigned short byte = twoByte[((c & 0x1Fu) << 6) | (from[1] & 0x3Fu)];
-            if (byte == 0)
-                break;
-            *out++ = static_cast<char>(byte - 1);
-            from += 2;
-        }
-    }
-    field.resize(static_cast<std::size_t>(out - field.data()));
-    return from;
 }
 
 void CsvReader::SkipLineEnd() {

@@ -43,10 +43,6 @@ private:
     void ReadField(std::string& field);
     // Reads characters into the field until a byte the stops mark, or the end of the file.
     void ReadRun(std::string& field, const bool* stops);
-    // Converts the bytes [from, to) into the field as far as it can without looking further;
-    // returns where it stopped.
-    const unsigned char* Convert(const unsigned char* from, const unsigned char* to,
-                                 std::string& field);
     // Moves past a line end the position is at.
     void SkipLineEnd();
     // Moves past one character and appends its code-page byte.
@@ -66,6 +62,8 @@ private:
     // The record's fields; from the fourth on only whether one is not empty counts.
     std::array<std::string, 4> fields_;
     std::size_t used_ = 0;
+    // A run's characters in the code page, before they go into their field at once.
+    char converted_[4096] = {};
 };
 
 } // namespace csv
