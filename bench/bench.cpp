@@ -402,6 +402,8 @@ int main(int argc, char* argv[]) {
     // One add through the add window, on a million entries and on ten.
     auto add = [](const Catalogue& catalogue) {
         QDir::setCurrent(catalogue.dir);
+        // The add hands its change to the main window, as in the program.
+        vcl::Application->CreateForm(Form1);
         vcl::Application->CreateForm(Form2);
         const double seconds = Median(
             7, [] { Form2->BitBtn1Click(); },
@@ -412,6 +414,7 @@ int main(int argc, char* argv[]) {
                 Form2->LabeledEdit3->SetText("22.12.2026");
             });
         vcl::Application->DestroyForms();
+        Form1 = nullptr;
         Form2 = nullptr;
         return seconds;
     };
