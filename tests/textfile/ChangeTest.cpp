@@ -35,7 +35,11 @@ protected:
         textfile::TextFile file(kDataFile);
         file.Append(kLinesPerEntry);
         for (int i = 0; i < entries; ++i) {
-            file.WriteLn("n" + std::to_string(i));
+            // Built up rather than by "n" + to_string: g++ 12's optimiser reports a false
+            // overlap in that operator+ (its bug 105329), and warnings are errors.
+            std::string name = "n";
+            name += std::to_string(i);
+            file.WriteLn(name);
             file.WriteLn("d");
             file.WriteLn("t");
         }
