@@ -78,7 +78,7 @@ public:
 private:
     void Poll() {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || seen_)
+        if (!dialog || !dialog->isVisible() || seen_)
             return;
         seen_ = true;
         title_ = dialog->windowTitle();
@@ -89,13 +89,14 @@ private:
             texts_ << label->text();
         if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
             proposed_ = edit->text();
+        // Answered from the dialog's own event loop: an answer that came while the dialog was
+        // still being shown would close it before its loop runs, and the loop would wait on.
         if (name_.isEmpty()) {
-            dialog->reject();
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
             return;
         }
         dialog->selectFile(name_);
-        // QFileDialog keeps its accept protected; the dialog's own is public.
-        static_cast<QDialog*>(dialog)->accept();
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     }
 
     QString name_;
