@@ -12,6 +12,7 @@
 #include <QStaticText>
 #include <QString>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -120,6 +121,9 @@ public:
     // grid lines to its right and below it.
     void MouseToCell(int x, int y, int& col, int& row) const;
 
+    // A double click on a data cell, which it has made current.
+    std::function<void()> OnDblClick;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -128,6 +132,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
