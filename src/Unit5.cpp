@@ -79,6 +79,8 @@ void TForm5::BitBtn1Click() {
     file.WriteLn(typed[1]);
     file.WriteLn(typed[2]);
     Form1->KeepChange(file.CloseKeepingChange(), entry_);
+    // Written: should the refill fail, saving again has nothing left to write.
+    shown_ = typed;
 
     RefillGrid(grid, true);
     NumberRows(grid);

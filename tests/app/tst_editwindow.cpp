@@ -8,6 +8,7 @@
 #include "Unit2.h"
 #include "Unit5.h"
 
+#include "textfile/FaultPlan.h"
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
 #include "vcl/Colors.h"
@@ -52,6 +53,7 @@ private slots:
     void changedEntryIsNotOverwritten_data();
     void changedEntryIsNotOverwritten();
     void failedSaveKeepsWindowAndTexts();
+    void writerBetweenReadingAndRewriteIsKept();
 
 private:
     void Start(const QByteArray& bytes);
@@ -462,6 +464,36 @@ void EditWindowTest::failedSaveKeepsWindowAndTexts() {
     // Tried again, it goes through.
     QCOMPARE(Save(), QStringList());
     QCOMPARE(app_->ReadData(), QByteArray("a\r\n1\r\nx\r\ntyped\r\nD\r\nT\r\n"));
+}
+
+// Another program appends just as the save has read the entry and is about to write: the
+// rewrite, made from what was read, would lose that, so it is refused.
+void EditWindowTest::writerBetweenReadingAndRewriteIsKept() {
+    const QByteArray bytes("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
+    Start(bytes);
+    Open(1);
+    SetTexts("typed", "D", "T");
+    QStringList texts;
+    {
+        MessageBoxCatcher boxes;
+        textfile::FaultPlan plan;
+        // The save's second lock is its rewrite's.
+        plan.Before(textfile::FaultPlan::Call::Lock, 2, [this] {
+            QFile file(app_->Path());
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("c\r\n3\r\nz\r\n");
+        });
+        QTest::mouseClick(Form5->BitBtn1, Qt::LeftButton);
+        texts = boxes.Texts();
+    }
+    QCOMPARE(texts, QStringList{"I/O error 32."});
+    QCOMPARE(app_->ReadData(), bytes + "c\r\n3\r\nz\r\n");
+    QVERIFY(Form5->isVisible());
+    QCOMPARE(Form5->LabeledEdit1->text(), QString("typed"));
+
+    // Tried again, it goes through, and keeps what the other program added.
+    QCOMPARE(Save(), QStringList());
+    QCOMPARE(app_->ReadData(), QByteArray("typed\r\nD\r\nT\r\nb\r\n2\r\ny\r\nc\r\n3\r\nz\r\n"));
 }
 
 QTEST_MAIN(EditWindowTest)

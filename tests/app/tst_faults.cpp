@@ -1,5 +1,6 @@
 // Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
-// add, a delete and the undo of a delete and of an add through the real windows: afterwards the file holds
+// add, a delete, an edit's save and the undo of a delete, an add and an edit through the real
+// windows: afterwards the file holds
 // the catalogue from before or after the action, the box gave the right message, nothing is
 // left beside the file, and the next action works.
 
@@ -8,6 +9,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit5.h"
 
 #include "textfile/ErrorNumber.h"
 #include "textfile/FaultPlan.h"
@@ -31,10 +33,10 @@ using textfile::FaultPlan;
 namespace {
 
 // An undo undoes the action before it, made without faults.
-enum class Action { StartUp, Add, Delete, Undo, UndoAdd };
+enum class Action { StartUp, Add, Delete, Save, Undo, UndoAdd, UndoEdit };
 
 bool IsUndo(Action action) {
-    return action == Action::Undo || action == Action::UndoAdd;
+    return action == Action::Undo || action == Action::UndoAdd || action == Action::UndoEdit;
 }
 
 constexpr FaultPlan::Call kCalls[] = {
@@ -121,12 +123,14 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
     // Back: the windows are as after any earlier action, and then the grid shows the file.
     Form3->BitBtn2->Click();
     SetFile(bytes);
-    if (action == Action::Delete || IsUndo(action))
+    if (action == Action::Delete || action == Action::Save || IsUndo(action))
         Form3->BitBtn2->Click();
     if (action == Action::Undo)
         Run(Action::Delete);
     if (action == Action::UndoAdd)
         Run(Action::Add);
+    if (action == Action::UndoEdit)
+        Run(Action::Save);
 }
 
 void FaultTest::SetFile(const QByteArray& bytes) {
@@ -152,8 +156,15 @@ QStringList FaultTest::Run(Action action) {
         Form3->LabeledEdit1->SetText("1");
         Form3->BitBtn1->Click();
         break;
+    case Action::Save:
+        Form5->Edit(1);
+        Form5->LabeledEdit1->SetText("N");
+        Form5->LabeledEdit3->SetText("T");
+        Form5->BitBtn1->Click();
+        break;
     case Action::Undo:
     case Action::UndoAdd:
+    case Action::UndoEdit:
         QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
         break;
     }
@@ -192,6 +203,10 @@ void FaultTest::everyFailedCallLeavesOldOrNew_data() {
         {"undo", Action::Undo, catalogue},
         {"undo, LF alone and bytes after a Ctrl-Z", Action::Undo,
          QByteArray("a\nb\nc\r\nd\r\ne\nf\r\n\x1atail\n")},
+        {"save", Action::Save, catalogue},
+        {"save, LF alone and bytes after a Ctrl-Z", Action::Save,
+         QByteArray("a\nb\nc\r\nd\r\ne\nf\r\n\x1atail\n")},
+        {"undo of an edit", Action::UndoEdit, catalogue},
         {"undo of an add", Action::UndoAdd, catalogue},
         {"undo of an add, incomplete entry", Action::UndoAdd, QByteArray("a\r\nb")},
         {"undo of an add in front of a Ctrl-Z", Action::UndoAdd,
