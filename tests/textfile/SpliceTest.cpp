@@ -1,6 +1,7 @@
 #include "ScratchDirectory.h"
 
 #include "textfile/Change.h"
+#include "textfile/FaultPlan.h"
 #include "textfile/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,10 @@ TEST(MarkedRewriteAfter, AnotherWriteIsASharingFailure) {
     file.Mark();
     std::string line;
     file.ReadLn(line);
-    WriteBytes(kDataFile, "b\r\n1\r\nx\r\n");
+    // Once the reading has let the file go, just before the rewrite holds it.
+    textfile::FaultPlan plan;
+    plan.Before(textfile::FaultPlan::Call::Lock, 1,
+                [] { WriteBytes(kDataFile, "b\r\n1\r\nx\r\n"); });
     EXPECT_EQ(ErrorOf([&] { file.RewriteMarked(); }), 32);
     EXPECT_EQ(ReadBytes(kDataFile), "b\r\n1\r\nx\r\n");
 }
