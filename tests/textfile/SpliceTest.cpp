@@ -27,7 +27,7 @@ struct Splice {
 std::string Large(std::size_t size) {
     std::string bytes;
     for (int i = 0; bytes.size() < size; ++i)
-        bytes += "line " + std::to_string(i) + (i % 7 == 0 ? "\n" : "\r\n");
+        bytes += std::string("line ").append(std::to_string(i)) + (i % 7 == 0 ? "\n" : "\r\n");
     return bytes;
 }
 
