@@ -167,7 +167,8 @@ void EditWindowTest::keysOpenNothingOnTheEmptyRowOfAnEmptyFile() {
     QCOMPARE(app_->ReadData(), bytes);
 }
 
-// Enter on a button is the button's own; the main window has no default button to press.
+// Enter on a button is the button's own; the main window has no default button to press. The
+// keys and the double click are the data rows' only.
 void EditWindowTest::enterElsewhereKeepsItsRole() {
     Start("a\r\n1\r\nx\r\n");
     Form1->BitBtn2->setFocus();
@@ -180,6 +181,14 @@ void EditWindowTest::enterElsewhereKeepsItsRole() {
     Form1->StringGrid1->setFocus();
     QTest::keyClick(Form1->StringGrid1, Qt::Key_F2, Qt::ShiftModifier);
     QVERIFY(!Form5->isVisible());
+    // Nor is a double click on a row's number, on the header or below the last row.
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    for (const QPoint& point :
+         {grid.CellRect(0, 1).center(), grid.CellRect(1, 0).center(),
+          QPoint(grid.CellRect(1, 1).center().x(), grid.CellRect(1, 1).bottom() + 30)}) {
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        QVERIFY(!Form5->isVisible());
+    }
 }
 
 void EditWindowTest::escapeAndCloseLeaveWithoutWriting() {
