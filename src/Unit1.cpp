@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "MainCommands.h"
 #include "RecordFile.h"
 #include "RecordGrid.h"
 #include "Unit2.h"
@@ -7,6 +8,7 @@
 #include "Unit4.h"
 
 #include "vcl/Application.h"
+#include "vcl/ShortCut.h"
 #include "vcl/StringGrid.h"
 
 #include <utility>
@@ -18,6 +20,10 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent) {
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
     BitBtn3->OnClick = [this] { BitBtn3Click(); };
+    PopupMenu1 = new vcl::TPopupMenu(this);
+    StringGrid1->OnContextPopup = [this](const QPoint& mousePos) {
+        StringGrid1ContextPopup(mousePos);
+    };
 }
 
 void TForm1::FormCreate() {
@@ -47,28 +53,37 @@ void TForm1::KeepDeleted(textfile::Replacement replaced, const textfile::AnsiStr
     deletedEntry_ = {name, disk, date};
 }
 
-// Ctrl+F: the find window. F3: the next match of its text, without the window. Ctrl+Z: the
-// last delete undone.
-bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
-    // With the Russian layout on, some systems name a letter key by its letter there:
-    // F is А, Z is Я.
-    constexpr int kCyrillicA = 0x0410;
-    constexpr int kCyrillicYa = 0x042F;
-    if ((key == Qt::Key_F || key == kCyrillicA) && held == Qt::ControlModifier) {
-        vcl::Application->Dispatch([] { Form4->Show(); });
-        return true;
+// A right click on a data row makes that row current first, so that a command acts on the
+// row clicked; from the keyboard (mousePos -1, -1) the menu opens at the current cell.
+void TForm1::StringGrid1ContextPopup(const QPoint& mousePos) {
+    vcl::TStringGrid& grid = *StringGrid1;
+    if (mousePos.x() < 0 || mousePos.y() < 0) {
+        ShowCommands();
+        return;
     }
-    if (key == Qt::Key_F3 && held == Qt::NoModifier) {
-        vcl::Application->Dispatch([this] { FindNext(); });
-        return true;
-    }
-    if ((key == Qt::Key_Z || key == kCyrillicYa) && held == Qt::ControlModifier) {
-        vcl::Application->Dispatch([this] { UndoDelete(); });
-        return true;
-    }
-    return false;
+    int col = -1;
+    int row = -1;
+    grid.MouseToCell(mousePos.x(), mousePos.y(), col, row);
+    if (row >= grid.FixedRows())
+        grid.SetCurrent(col, row);
+    PopupCommands(grid.viewport()->mapToGlobal(mousePos));
 }
 
+// Every key of the main window comes from the one table that the menu and the keys box show.
+bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
+    const TMainCommand* command = TMainCommands::Find(vcl::ShortCut(key, held));
+    if (!command || !command->Run)
+        return false;
+    vcl::Application->Dispatch([this, run = command->Run] { (this->*run)(); });
+    return true;
+}
+
+// Ctrl+F, "Найти…": the find window.
+void TForm1::Find() {
+    Form4->Show();
+}
+
+// F3, "Найти далее": the next match of the find window's text, without the window.
 // With no text to look for, or when the find has something to say, the window shows it.
 void TForm1::FindNext() {
     if (Form4->LabeledEdit1->Text().empty()) {
@@ -80,8 +95,12 @@ void TForm1::FindNext() {
         Form4->Show();
 }
 
-// Ctrl+Z: the file as it was just before the last delete, while it is still as that delete
-// left it. A failure keeps the undo for another try.
+bool TForm1::CanUndo() const {
+    return lastDelete_.IsKept();
+}
+
+// Ctrl+Z, "Отменить": the file as it was just before the last delete, while it is still as that
+// delete left it. A failure keeps the undo for another try.
 void TForm1::UndoDelete() {
     if (!lastDelete_.TakeBack(RecordFileName)) {
         lastDelete_ = {};
@@ -101,4 +120,23 @@ void TForm1::UndoDelete() {
             break;
         }
     }
+}
+
+// F1, "Клавиши".
+void TForm1::ShowKeys() {
+    vcl::Application->ShowInformation(TMainCommands::KeysText());
+}
+
+// Shift+F10 and the Menu key: the menu at the current cell, or at the grid's corner while that
+// cell is out of view.
+void TForm1::ShowCommands() {
+    const vcl::TStringGrid& grid = *StringGrid1;
+    const QRect cell = grid.CellRect(grid.Col(), grid.Row());
+    const QPoint at = cell.isEmpty() ? QPoint(0, 0) : cell.bottomLeft();
+    PopupCommands(grid.viewport()->mapToGlobal(at));
+}
+
+void TForm1::PopupCommands(const QPoint& screenPos) {
+    PopupMenu1->SetItems(TMainCommands::MenuItems(*this));
+    PopupMenu1->Popup(screenPos);
 }

@@ -5,6 +5,7 @@
 #include "textfile/AnsiString.h"
 #include "textfile/Replacement.h"
 #include "vcl/Form.h"
+#include "vcl/PopupMenu.h"
 
 #include <array>
 
@@ -19,6 +20,18 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
+    void StringGrid1ContextPopup(const QPoint& mousePos);
+
+    // The commands of the context menu and of the keys (TMainCommands).
+    void Find();
+    void FindNext();
+    void UndoDelete();
+    bool CanUndo() const;
+    void ShowKeys();
+    void ShowCommands();
+
+    // The context menu of the grid, filled anew each time it opens.
+    vcl::TPopupMenu* PopupMenu1 = nullptr;
 
     // The delete hands over what it replaced and the texts of the entry it removed, so that
     // Ctrl+Z can give the catalogue back.
@@ -29,8 +42,7 @@ protected:
     bool FormShortCut(int key, Qt::KeyboardModifiers held) override;
 
 private:
-    void FindNext();
-    void UndoDelete();
+    void PopupCommands(const QPoint& screenPos);
 
     // The last delete, until it is undone or the file has moved on; one level only.
     textfile::Replacement lastDelete_;

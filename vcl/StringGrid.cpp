@@ -5,6 +5,7 @@
 #include "vcl/StringGridAccessible.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -631,6 +632,16 @@ void TStringGrid::wheelEvent(QWheelEvent* event) {
     wheelDelta_ -= notches * kWheelNotch;
     if (notches != 0)
         SetTopRow(topRow_ - notches * kWheelRows);
+}
+
+void TStringGrid::contextMenuEvent(QContextMenuEvent* event) {
+    if (!OnContextPopup) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // From the keyboard the menu belongs to the current cell, wherever the mouse is.
+    OnContextPopup(event->reason() == QContextMenuEvent::Mouse ? event->pos() : QPoint(-1, -1));
 }
 
 void TStringGrid::focusInEvent(QFocusEvent* event) {

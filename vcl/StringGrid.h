@@ -12,6 +12,7 @@
 #include <QStaticText>
 #include <QString>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -120,6 +121,9 @@ public:
     // grid lines to its right and below it.
     void MouseToCell(int x, int y, int& col, int& row) const;
 
+    // Asks for the context menu: a right click gives its viewport point, the keyboard -1, -1.
+    std::function<void(const QPoint& mousePos)> OnContextPopup;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -129,6 +133,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

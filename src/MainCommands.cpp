@@ -1,0 +1,120 @@
+#include "MainCommands.h"
+
+#include "Unit1.h"
+
+#include <QStringList>
+
+namespace {
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QKeySequence Key(QKeyCombination combination) {
+    return QKeySequence(combination);
+}
+
+vcl::TMenuItem Titled(const QString& caption) {
+    vcl::TMenuItem item;
+    item.Caption = caption;
+    return item;
+}
+
+// The groups of the menu, a separator between two of them.
+constexpr int kEditing = 1;
+constexpr int kKeys = 4;
+
+} // namespace
+
+const std::vector<TMainCommand>& TMainCommands::All() {
+    static const std::vector<TMainCommand> commands{
+        {Text("Найти…"),
+         {},
+         kEditing,
+         {Key(Qt::CTRL | Qt::Key_F)},
+         Text("найти запись с текстом в имени, диске или дате"),
+         &TForm1::Find},
+        {Text("Найти далее"),
+         {},
+         kEditing,
+         {Key(Qt::Key_F3)},
+         Text("найти следующую запись с тем же текстом"),
+         &TForm1::FindNext},
+        {Text("Отменить"),
+         {},
+         kEditing,
+         {Key(Qt::CTRL | Qt::Key_Z)},
+         Text("отменить последнее удаление"),
+         &TForm1::UndoDelete,
+         &TForm1::CanUndo},
+        {Text("Клавиши"),
+         {},
+         kKeys,
+         {Key(Qt::Key_F1)},
+         Text("показать этот список клавиш"),
+         &TForm1::ShowKeys},
+        {{},
+         {},
+         0,
+         {Key(Qt::SHIFT | Qt::Key_F10), Key(Qt::Key_Menu)},
+         Text("открыть меню команд, как правая кнопка мыши на таблице"),
+         &TForm1::ShowCommands},
+        {{},
+         {},
+         0,
+         {Key(Qt::Key_Escape), Key(Qt::ALT | Qt::Key_F4)},
+         Text("выйти из программы, как кнопка «Выход»")},
+    };
+    return commands;
+}
+
+const TMainCommand* TMainCommands::Find(const QKeySequence& key) {
+    for (const TMainCommand& command : All())
+        if (command.Keys.contains(key))
+            return &command;
+    return nullptr;
+}
+
+QString TMainCommands::KeysOf(const TMainCommand& command) {
+    QStringList keys;
+    for (const QKeySequence& key : command.Keys)
+        keys << key.toString(QKeySequence::PortableText);
+    return keys.join(QStringLiteral(", "));
+}
+
+QString TMainCommands::KeysText() {
+    QStringList lines{Text("Клавиши главного окна:"), QString()};
+    for (const TMainCommand& command : All())
+        lines << KeysOf(command) + Text(" — ") + command.Does + QLatin1Char('.');
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::vector<vcl::TMenuItem> TMainCommands::MenuItems(TForm1& form) {
+    std::vector<vcl::TMenuItem> items;
+    int group = 0;
+    for (const TMainCommand& command : All()) {
+        if (command.Name.isEmpty())
+            continue;
+        if (group != 0 && command.Group != group)
+            items.push_back(Titled(QStringLiteral("-")));
+        group = command.Group;
+
+        vcl::TMenuItem item;
+        item.Caption = command.Name;
+        item.ShortCut = command.Keys.value(0);
+        item.Enabled = !command.Enabled || (form.*command.Enabled)();
+        item.RadioItem = command.Checked != nullptr;
+        item.Checked = command.Checked && (form.*command.Checked)();
+        item.OnClick = [&form, run = command.Run] { (form.*run)(); };
+
+        if (command.Submenu.isEmpty()) {
+            items.push_back(std::move(item));
+            continue;
+        }
+        // The commands of one submenu stand together in the table.
+        if (items.empty() || items.back().Caption != command.Submenu || items.back().Items.empty())
+            items.push_back(Titled(command.Submenu));
+        items.back().Items.push_back(std::move(item));
+    }
+    return items;
+}
