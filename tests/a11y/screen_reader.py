@@ -3,8 +3,9 @@
 
 Run by screen_reader.sh inside a session bus of its own, with DISPLAY on a virtual X server.
 Checks what a listener is told: each window's name (while its caption stays the one that is
-never shown), the grid's name and its cells with their texts and row numbers, and a message
-box that says its title, its text and its button once each.
+never shown), the grid's name and its cells with their texts and row numbers, the grid's
+context menu with each command's name and key, the keys box (F1), and a message box that says
+its title, its text and its button once each.
 """
 
 import os
@@ -41,6 +42,16 @@ ENTRIES = [
     ("", "", ""),
     ("Сказки", "", "1999"),
 ]
+
+# The grid's context menu: each command's name, its key, and whether it can be chosen (there is
+# no delete to undo yet).
+MENU = [
+    ("Найти…", "Ctrl+F", True),
+    ("Найти далее", "F3", True),
+    ("Отменить", "Ctrl+Z", False),
+    ("Клавиши", "F1", True),
+]
+KEYS_BOX_FIRST_LINE = "Клавиши главного окна:"
 
 # A data.txt that cannot be read, even by root: a directory of that name.
 BOX_TEXT = "File access denied."
@@ -173,6 +184,7 @@ class Program:
     """One run of the program in its own folder, seen through the bus."""
 
     def __init__(self, path, folder, log):
+        self.path = path
         self.process = subprocess.Popen([path], cwd=folder, stdout=log, stderr=subprocess.STDOUT)
         self.desktop = pyatspi.Registry.getDesktop(0)
         self.application = wait_for("the program on the bus", self._find_application)
@@ -295,6 +307,101 @@ def check_window_names(program):
     return main
 
 
+class FocusListener:
+    """What the bus says got the focus, as a screen reader follows it.
+
+    A popup menu is no child of the application on the bus (Qt leaves popups out of its top
+    level); a listener meets it when one of its items gets the focus, and reads the menu from
+    that item's parent, as a screen reader does.
+    """
+
+    def __init__(self):
+        self.focused = []
+        pyatspi.Registry.registerEventListener(self._on_focus, "object:state-changed:focused")
+
+    def _on_focus(self, event):
+        if event.detail1:
+            self.focused.append(event.source)
+
+    def close(self):
+        pyatspi.Registry.deregisterEventListener(self._on_focus, "object:state-changed:focused")
+
+    def menu_item(self):
+        """The next menu item that gets the focus; those before it are forgotten."""
+        def probe():
+            while self.focused:
+                item = self.focused.pop(0)
+                if item.getRole() == pyatspi.ROLE_MENU_ITEM:
+                    return item
+            return None
+        return wait_for("a menu item with the focus", probe)
+
+
+def open_menu(listener, how):
+    """The menu just opened, read from its first item as the Down key gives it the focus."""
+    listener.focused.clear()
+    subprocess.run(["xdotool", "key", "Down"], check=True, timeout=10)
+    item = listener.menu_item()
+    check(item.name == MENU[0][0], "after %s, Down focuses '%s', expected '%s'"
+          % (how, item.name, MENU[0][0]))
+    menu = item.parent
+    check(menu.getRole() == pyatspi.ROLE_POPUP_MENU,
+          "the focused item lies in a %s, not a popup menu" % menu.getRoleName())
+    return menu
+
+
+def close_menu(menu):
+    subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=10)
+    wait_for("the context menu to close", lambda: not showing(menu))
+
+
+def check_menu(menu, how):
+    heard = []
+    for item in children(menu):
+        if item.getRole() == pyatspi.ROLE_SEPARATOR:
+            continue
+        check(item.getRole() == pyatspi.ROLE_MENU_ITEM,
+              "the menu holds a %s '%s'" % (item.getRoleName(), item.name))
+        action = item.queryAction()
+        key = action.getKeyBinding(0) if action.nActions else ""
+        heard.append((item.name, key, item.getState().contains(pyatspi.STATE_ENABLED)))
+    check(heard == MENU, "the menu opened by %s reads %s, expected %s" % (how, heard, MENU))
+
+
+def check_context_menu(program, main):
+    grid = next(c for c in children(main) if c.getRole() == pyatspi.ROLE_TABLE)
+    cell = grid.queryTable().getAccessibleAt(2, 1)
+    box = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    listener = FocusListener()
+    try:
+        subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                        str(box.y + box.height // 2), "click", "3"], check=True, timeout=10)
+        menu = open_menu(listener, "a right click")
+        check_menu(menu, "a right click")
+        close_menu(menu)
+        for keys in ("Menu", "shift+F10"):
+            press_keys(MAIN_CAPTION, keys)
+            menu = open_menu(listener, keys)
+            check_menu(menu, keys)
+            close_menu(menu)
+    finally:
+        listener.close()
+
+    # F1: the keys box, read once: its title, the list, its button.
+    press_keys(MAIN_CAPTION, "F1")
+    alert = program.wait_for_window("the keys box", lambda w: w.getRole() == pyatspi.ROLE_ALERT)
+    read = texts_in(alert)
+    title = application_title(program.path)
+    check(len(read) == 3 and read[0] == title and read[2] == BOX_BUTTON
+          and read[1].startswith(KEYS_BOX_FIRST_LINE)
+          and all("\n%s — " % key in read[1] for _, key, _ in MENU),
+          "the keys box reads %s" % read)
+    press_button(alert, BOX_BUTTON)
+    # The main window was shown all along: it is the box's going that counts.
+    wait_for("the keys box to close", lambda: not showing(alert))
+    program.wait_for_named_window(MAIN_NAME)
+
+
 def catalogue(program_path, work, log):
     folder = os.path.join(work, "catalogue")
     os.mkdir(folder)
@@ -303,11 +410,12 @@ def catalogue(program_path, work, log):
     try:
         main = check_window_names(program)
         check_grid(main)
+        check_context_menu(program, main)
         program.end()
     finally:
         program.kill()
-    print("a11y: every window by its name, the grid '%s' with its rows' numbers and texts"
-          % GRID_NAME)
+    print("a11y: every window by its name, the grid '%s' with its rows' numbers and texts, "
+          "its context menu's commands with their keys, the keys box" % GRID_NAME)
 
 
 def message_box(program_path, work, log):
