@@ -90,9 +90,14 @@ QString TMainCommands::KeysText() {
 }
 
 std::vector<vcl::TMenuItem> TMainCommands::MenuItems(TForm1& form) {
+    return MenuItems(form, All());
+}
+
+std::vector<vcl::TMenuItem> TMainCommands::MenuItems(TForm1& form,
+                                                     const std::vector<TMainCommand>& commands) {
     std::vector<vcl::TMenuItem> items;
     int group = 0;
-    for (const TMainCommand& command : All()) {
+    for (const TMainCommand& command : commands) {
         if (command.Name.isEmpty())
             continue;
         if (group != 0 && command.Group != group)

@@ -28,4 +28,6 @@ public:
     // The context menu as the form stands now: each command with its first key, the greyed
     // and checked ones as their states say, submenus and separators between the groups.
     static std::vector<vcl::TMenuItem> MenuItems(TForm1& form);
+    static std::vector<vcl::TMenuItem> MenuItems(TForm1& form,
+                                                 const std::vector<TMainCommand>& commands);
 };

@@ -102,6 +102,7 @@ private slots:
     void escapeClosesTheMenuOnly();
     void eachItemDoesWhatItsKeyDoes_data();
     void eachItemDoesWhatItsKeyDoes();
+    void groupsAndSubmenusOfTheTable();
     void f1ShowsEveryKey();
     void theBoxSaysEveryKeyTheMenuShows();
     void readmeListsTheKeysOfTheTable();
@@ -339,6 +340,46 @@ void MainMenuTest::eachItemDoesWhatItsKeyDoes() {
     QVERIFY(action->isEnabled());
     QTest::mouseClick(&Menu(), Qt::LeftButton, {}, Menu().actionGeometry(action).center());
     QTRY_COMPARE(Look(boxes), byKey);
+}
+
+// Commands to come (sorting, the CSV files) are rows of the same table: a submenu for the rows
+// that name it, a separator between groups, the checked choice, the greyed command.
+void MainMenuTest::groupsAndSubmenusOfTheTable() {
+    Start();
+    DeleteEntry("1");
+    const QString sort = QStringLiteral("Сортировка");
+    const std::vector<TMainCommand> commands{
+        {"Изменить…", {}, 1, {QKeySequence(Qt::Key_F2)}, "edit", &TForm1::Find},
+        {"Отменить",
+         {},
+         1,
+         {QKeySequence(Qt::CTRL | Qt::Key_Z)},
+         "undo",
+         &TForm1::UndoDelete,
+         &TForm1::CanUndo},
+        {"По номеру",
+         sort,
+         2,
+         {QKeySequence(Qt::CTRL | Qt::Key_1)},
+         "1",
+         &TForm1::Find,
+         nullptr,
+         &TForm1::CanUndo},
+        {"По имени", sort, 2, {QKeySequence(Qt::CTRL | Qt::Key_2)}, "2", &TForm1::Find},
+        {"Экспорт в CSV…", {}, 3, {QKeySequence(Qt::CTRL | Qt::Key_E)}, "csv", &TForm1::Find},
+        {{}, {}, 0, {QKeySequence(Qt::Key_Escape)}, "exit"},
+        {"Клавиши", {}, 4, {QKeySequence(Qt::Key_F1)}, "keys", &TForm1::ShowKeys},
+    };
+    Menu().SetItems(TMainCommands::MenuItems(*Form1, commands));
+    QCOMPARE(Lines(Menu()), QStringList({"Изменить…\tF2", "Отменить\tCtrl+Z", "-", "Сортировка\t",
+                                         "-", "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
+    const QMenu* submenu = ActionNamed(Menu(), sort)->menu();
+    QVERIFY(submenu);
+    QCOMPARE(Lines(*submenu), QStringList({"По номеру\tCtrl+1", "По имени\tCtrl+2"}));
+    // Checked while its state says so (here: while there is a delete to undo).
+    QVERIFY(submenu->actions()[0]->isCheckable());
+    QVERIFY(submenu->actions()[0]->isChecked());
+    QVERIFY(!submenu->actions()[1]->isCheckable());
 }
 
 void MainMenuTest::f1ShowsEveryKey() {
