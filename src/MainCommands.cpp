@@ -110,7 +110,8 @@ std::vector<vcl::TMenuItem> TMainCommands::MenuItems(TForm1& form,
         item.Enabled = !command.Enabled || (form.*command.Enabled)();
         item.RadioItem = command.Checked != nullptr;
         item.Checked = command.Checked && (form.*command.Checked)();
-        item.OnClick = [&form, run = command.Run] { (form.*run)(); };
+        if (command.Run)
+            item.OnClick = [&form, run = command.Run] { (form.*run)(); };
 
         if (command.Submenu.isEmpty()) {
             items.push_back(std::move(item));
