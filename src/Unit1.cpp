@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "MainCommands.h"
 #include "RecordFile.h"
 #include "RecordGrid.h"
 #include "Unit2.h"
@@ -14,6 +15,7 @@
 #include "vcl/Application.h"
 #include "vcl/OpenDialog.h"
 #include "vcl/SaveDialog.h"
+#include "vcl/ShortCut.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <utility>
@@ -26,6 +28,10 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent) {
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
     BitBtn3->OnClick = [this] { BitBtn3Click(); };
     StringGrid1->OnDblClick = [this] { StringGrid1DblClick(); };
+    PopupMenu1 = new vcl::TPopupMenu(this);
+    StringGrid1->OnContextPopup = [this](const QPoint& mousePos) {
+        StringGrid1ContextPopup(mousePos);
+    };
 }
 
 void TForm1::FormCreate() {
@@ -59,52 +65,40 @@ void TForm1::KeepChange(textfile::Change change, int entry) {
     changedEntry_ = entry;
 }
 
-// Ctrl+F: the find window. F3: the next match of its text, without the window. Ctrl+Z: the
-// last change undone. Ctrl+D: the window that adds a disk's contents. Ctrl+E: the export to
-// CSV. Ctrl+I: the import from CSV.
-bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
-    // With the Russian layout on, some systems name a letter key by its letter there:
-    // F is А, Z is Я, E is У, I is Ш.
-    constexpr int kCyrillicA = 0x0410;
-    constexpr int kCyrillicYa = 0x042F;
-    constexpr int kCyrillicU = 0x0423;
-    constexpr int kCyrillicSha = 0x0428;
-    if ((key == Qt::Key_F || key == kCyrillicA) && held == Qt::ControlModifier) {
-        vcl::Application->Dispatch([] { Form4->Show(); });
-        return true;
+// A right click on a data row makes that row current first, so that a command acts on the
+// row clicked; from the keyboard (mousePos -1, -1) the menu opens at the current cell.
+void TForm1::StringGrid1ContextPopup(const QPoint& mousePos) {
+    vcl::TStringGrid& grid = *StringGrid1;
+    if (mousePos.x() < 0 || mousePos.y() < 0) {
+        ShowCommands();
+        return;
     }
-    if (key == Qt::Key_F3 && held == Qt::NoModifier) {
-        vcl::Application->Dispatch([this] { FindNext(); });
-        return true;
-    }
-    if ((key == Qt::Key_Z || key == kCyrillicYa) && held == Qt::ControlModifier) {
-        vcl::Application->Dispatch([this] { Undo(); });
-        return true;
-    }
-    // F2 or Enter on the grid: the edit window for the current row. Elsewhere Enter keeps its
-    // role.
-    if ((key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter) &&
-        held == Qt::NoModifier && StringGrid1->hasFocus()) {
-        vcl::Application->Dispatch([this] { EditCurrent(); });
-        return true;
-    }
-    // Ctrl+D: a disk's contents; D is В in the Russian layout.
-    constexpr int kCyrillicVe = 0x0412;
-    if ((key == Qt::Key_D || key == kCyrillicVe) && held == Qt::ControlModifier) {
-        vcl::Application->Dispatch([] { Form6->Show(); });
-        return true;
-    }
-    if ((key == Qt::Key_E || key == kCyrillicU) && held == Qt::ControlModifier) {
-        vcl::Application->Dispatch([this] { ExportCsvAsked(); });
-        return true;
-    }
-    if ((key == Qt::Key_I || key == kCyrillicSha) && held == Qt::ControlModifier) {
-        vcl::Application->Dispatch([this] { ImportCsvAsked(); });
-        return true;
-    }
-    return false;
+    int col = -1;
+    int row = -1;
+    grid.MouseToCell(mousePos.x(), mousePos.y(), col, row);
+    if (row >= grid.FixedRows())
+        grid.SetCurrent(col, row);
+    PopupCommands(grid.viewport()->mapToGlobal(mousePos));
 }
 
+// Every key of the main window comes from the one table that the menu and the keys box show.
+bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
+    const TMainCommand* command = TMainCommands::Find(vcl::ShortCut(key, held));
+    if (!command || !command->Run)
+        return false;
+    // Enter elsewhere keeps its role: a focused button takes it.
+    if (command->OnGridOnly && !StringGrid1->hasFocus())
+        return false;
+    vcl::Application->Dispatch([this, run = command->Run] { (this->*run)(); });
+    return true;
+}
+
+// Ctrl+F, "Найти…": the find window.
+void TForm1::Find() {
+    Form4->Show();
+}
+
+// F3, "Найти далее": the next match of the find window's text, without the window.
 // With no text to look for, or when the find has something to say, the window shows it.
 void TForm1::FindNext() {
     if (Form4->LabeledEdit1->Text().empty()) {
@@ -136,8 +130,12 @@ void TForm1::EditCurrent() {
     Form5->Edit(row);
 }
 
-// Ctrl+Z: the file as it was just before the last change, while it is still as that change
-// left it. A failure keeps the undo for another try.
+bool TForm1::CanUndo() const {
+    return lastChange_.IsKept();
+}
+
+// Ctrl+Z, "Отменить": the file as it was just before the last change, while it is still as
+// that change left it. A failure keeps the undo for another try.
 void TForm1::Undo() {
     if (!lastChange_.TakeBack(RecordFileName)) {
         lastChange_ = {};
@@ -150,6 +148,12 @@ void TForm1::Undo() {
     ShowEntry(*StringGrid1, changedEntry_ == 0 ? StringGrid1->RowCount() - 1 : changedEntry_);
 }
 
+// Ctrl+D, "Добавить с диска…": the window that adds a disk's contents.
+void TForm1::AddFromDisk() {
+    Form6->Show();
+}
+
+// Ctrl+E, "Экспорт в CSV…".
 void TForm1::ExportCsvAsked() {
     vcl::TSaveDialog dialog(this);
     dialog.SetTitle(QString::fromUtf8("Выгрузка записей в CSV"));
@@ -160,6 +164,7 @@ void TForm1::ExportCsvAsked() {
         ExportCsv(dialog.FileName());
 }
 
+// Ctrl+I, "Импорт из CSV…".
 void TForm1::ImportCsvAsked() {
     vcl::TOpenDialog dialog(this);
     dialog.SetTitle(QString::fromUtf8("Загрузка записей из CSV"));
@@ -222,4 +227,23 @@ void TForm1::ImportCsv(const std::string& path) {
     if (added > 0)
         ShowEntry(*StringGrid1, StringGrid1->RowCount() - added);
     vcl::Application->ShowInformation(QString::fromUtf8("Добавлено записей: %1.").arg(added));
+}
+
+// F1, "Клавиши".
+void TForm1::ShowKeys() {
+    vcl::Application->ShowInformation(TMainCommands::KeysText());
+}
+
+// Shift+F10 and the Menu key: the menu at the current cell, or at the grid's corner while that
+// cell is out of view.
+void TForm1::ShowCommands() {
+    const vcl::TStringGrid& grid = *StringGrid1;
+    const QRect cell = grid.CellRect(grid.Col(), grid.Row());
+    const QPoint at = cell.isEmpty() ? QPoint(0, 0) : cell.bottomLeft();
+    PopupCommands(grid.viewport()->mapToGlobal(at));
+}
+
+void TForm1::PopupCommands(const QPoint& screenPos) {
+    PopupMenu1->SetItems(TMainCommands::MenuItems(*this));
+    PopupMenu1->Popup(screenPos);
 }

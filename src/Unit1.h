@@ -4,6 +4,7 @@
 
 #include "textfile/Change.h"
 #include "vcl/Form.h"
+#include "vcl/PopupMenu.h"
 
 #include <string>
 
@@ -19,6 +20,23 @@ public:
     void BitBtn2Click();
     void BitBtn3Click();
     void StringGrid1DblClick();
+    void StringGrid1ContextPopup(const QPoint& mousePos);
+
+    // The commands of the context menu and of the keys (TMainCommands).
+    // The edit window for the entry of the grid's current row, when it is one.
+    void EditCurrent();
+    void Find();
+    void FindNext();
+    void Undo();
+    bool CanUndo() const;
+    void AddFromDisk();
+    void ImportCsvAsked();
+    void ExportCsvAsked();
+    void ShowKeys();
+    void ShowCommands();
+
+    // The context menu of the grid, filled anew each time it opens.
+    vcl::TPopupMenu* PopupMenu1 = nullptr;
 
     // Every window that writes the record file hands its change over here, so that Ctrl+Z
     // can take the last one back. entry is the entry to show afterwards, by its number; 0 is
@@ -34,12 +52,7 @@ protected:
     bool FormShortCut(int key, Qt::KeyboardModifiers held) override;
 
 private:
-    void FindNext();
-    void Undo();
-    void ExportCsvAsked();
-    void ImportCsvAsked();
-    // The edit window for the entry of the grid's current row, when it is one.
-    void EditCurrent();
+    void PopupCommands(const QPoint& screenPos);
 
     // The last change, until it is undone or the file has moved on; one level only.
     textfile::Change lastChange_;

@@ -3,8 +3,9 @@
 
 Run by screen_reader.sh inside a session bus of its own, with DISPLAY on a virtual X server.
 Checks what a listener is told: each window's name (while its caption stays the one that is
-never shown), the grid's name and its cells with their texts and row numbers, and a message
-box that says its title, its text and its button once each.
+never shown), the grid's name and its cells with their texts and row numbers, the grid's
+context menu with each command's name and key, the keys box (F1), and a message box that says
+its title, its text and its button once each.
 """
 
 import os
@@ -44,6 +45,20 @@ ENTRIES = [
     ("", "", ""),
     ("Сказки", "", "1999"),
 ]
+
+# The grid's context menu: each command's name, its key, and whether it can be chosen (there is
+# no delete to undo yet).
+MENU = [
+    ("Изменить…", "F2", True),
+    ("Найти…", "Ctrl+F", True),
+    ("Найти далее", "F3", True),
+    ("Отменить", "Ctrl+Z", False),
+    ("Добавить с диска…", "Ctrl+D", True),
+    ("Импорт из CSV…", "Ctrl+I", True),
+    ("Экспорт в CSV…", "Ctrl+E", True),
+    ("Клавиши", "F1", True),
+]
+KEYS_BOX_FIRST_LINE = "Клавиши главного окна:"
 
 # A data.txt that cannot be read, even by root: a directory of that name.
 BOX_TEXT = "File access denied."
@@ -176,6 +191,7 @@ class Program:
     """One run of the program in its own folder, seen through the bus."""
 
     def __init__(self, path, folder, log):
+        self.path = path
         self.process = subprocess.Popen([path], cwd=folder, stdout=log, stderr=subprocess.STDOUT)
         self.desktop = pyatspi.Registry.getDesktop(0)
         self.application = wait_for("the program on the bus", self._find_application)
@@ -293,9 +309,111 @@ def check_window_names(program):
         program.wait_for_named_window(name)
         # The caption is never shown and stays what it was.
         wait_for("the window captioned '%s'" % caption, lambda: x_window(caption))
+        # The disk window is large enough to cover the grid, which is read next: it goes.
+        if caption == "Form6":
+            press_keys(caption, "Escape")
+            wait_for("the disk window to go", lambda: not x_window(caption))
     captions = [w.name for w in program.windows() if w.name in {row[0] for row in WINDOWS}]
     check(not captions, "windows still named by their captions: %s" % captions)
     return main
+
+
+class FocusListener:
+    """What the bus says got the focus, as a screen reader follows it.
+
+    A popup menu is no child of the application on the bus (Qt leaves popups out of its top
+    level); a listener meets it when one of its items gets the focus, and reads the menu from
+    that item's parent, as a screen reader does.
+    """
+
+    def __init__(self):
+        self.focused = []
+        pyatspi.Registry.registerEventListener(self._on_focus, "object:state-changed:focused")
+
+    def _on_focus(self, event):
+        if event.detail1:
+            self.focused.append(event.source)
+
+    def close(self):
+        pyatspi.Registry.deregisterEventListener(self._on_focus, "object:state-changed:focused")
+
+    def menu_item(self):
+        """The next menu item that gets the focus; those before it are forgotten."""
+        def probe():
+            while self.focused:
+                item = self.focused.pop(0)
+                if item.getRole() == pyatspi.ROLE_MENU_ITEM:
+                    return item
+            return None
+        return wait_for("a menu item with the focus", probe)
+
+
+def open_menu(listener, how):
+    """The menu just opened, read from its first item as the Down key gives it the focus."""
+    listener.focused.clear()
+    subprocess.run(["xdotool", "key", "Down"], check=True, timeout=10)
+    item = listener.menu_item()
+    check(item.name == MENU[0][0], "after %s, Down focuses '%s', expected '%s'"
+          % (how, item.name, MENU[0][0]))
+    menu = item.parent
+    check(menu.getRole() == pyatspi.ROLE_POPUP_MENU,
+          "the focused item lies in a %s, not a popup menu" % menu.getRoleName())
+    return menu
+
+
+def close_menu(menu):
+    subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=10)
+    wait_for("the context menu to close", lambda: not showing(menu))
+
+
+def check_menu(menu, how):
+    heard = []
+    for item in children(menu):
+        if item.getRole() == pyatspi.ROLE_SEPARATOR:
+            continue
+        check(item.getRole() == pyatspi.ROLE_MENU_ITEM,
+              "the menu holds a %s '%s'" % (item.getRoleName(), item.name))
+        action = item.queryAction()
+        key = action.getKeyBinding(0) if action.nActions else ""
+        heard.append((item.name, key, item.getState().contains(pyatspi.STATE_ENABLED)))
+    check(heard == MENU, "the menu opened by %s reads %s, expected %s" % (how, heard, MENU))
+
+
+def check_context_menu(program, main):
+    grid = next(c for c in children(main) if c.getRole() == pyatspi.ROLE_TABLE)
+    cell = grid.queryTable().getAccessibleAt(2, 1)
+    box = cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    listener = FocusListener()
+    try:
+        subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                        str(box.y + box.height // 2), "click", "3"], check=True, timeout=10)
+        menu = open_menu(listener, "a right click")
+        check_menu(menu, "a right click")
+        close_menu(menu)
+        for keys in ("Menu", "shift+F10"):
+            press_keys(MAIN_CAPTION, keys)
+            menu = open_menu(listener, keys)
+            check_menu(menu, keys)
+            close_menu(menu)
+    finally:
+        listener.close()
+
+    # F1: the keys box, read once: its title, the list, its button.
+    press_keys(MAIN_CAPTION, "F1")
+    alert = program.wait_for_window("the keys box", lambda w: w.getRole() == pyatspi.ROLE_ALERT)
+    read = texts_in(alert)
+    title = application_title(program.path)
+    # The keys of each line of the list: "F2, Return, Enter — ..." gives three.
+    listed = [key for line in (read[1].split("\n") if len(read) > 1 else [])
+              if " — " in line for key in line.split(" — ")[0].split(", ")]
+    check(len(read) == 3 and read[0] == title and read[2] == BOX_BUTTON
+          and read[1].startswith(KEYS_BOX_FIRST_LINE)
+          and all(key in listed for _, key, _ in MENU),
+          "the keys box reads %s" % read)
+    press_button(alert, BOX_BUTTON)
+    # The main window was shown all along: it is the box's going that counts.
+    wait_for("the keys box to close", lambda: not showing(alert))
+    program.wait_for_named_window(MAIN_NAME)
 
 
 def catalogue(program_path, work, log):
@@ -306,11 +424,12 @@ def catalogue(program_path, work, log):
     try:
         main = check_window_names(program)
         check_grid(main)
+        check_context_menu(program, main)
         program.end()
     finally:
         program.kill()
-    print("a11y: every window by its name, the grid '%s' with its rows' numbers and texts"
-          % GRID_NAME)
+    print("a11y: every window by its name, the grid '%s' with its rows' numbers and texts, "
+          "its context menu's commands with their keys, the keys box" % GRID_NAME)
 
 
 def message_box(program_path, work, log):

@@ -2,8 +2,9 @@
 # Drives the real Windows program under wine in a virtual X server from outside, as a user
 # would with the keyboard: a Windows-1251 data.txt is shown, Escape ends it with 0, an add
 # appends exactly its CR LF lines, a delete by number rewrites the file without that entry,
-# and a second program that holds data.txt makes the box say "I/O error 32.", captioned
-# "kartoteka". Wine takes no Cyrillic from xdotool, so only ASCII is typed.
+# a second program that holds data.txt makes the box say "I/O error 32.", captioned
+# "kartoteka", and the grid's context menu opens through the system's own keys and mouse, once,
+# and F1 lists the keys. Wine takes no Cyrillic from xdotool, so only ASCII is typed.
 set -euo pipefail
 
 program=$(realpath "${1:?usage: windows_program.sh KARTOTEKA.EXE HOLD_FILE.EXE}")
@@ -192,3 +193,54 @@ expect_end
 rm -f "$work/folder/release"
 cmp -s "$work/deleted" "$work/folder/data.txt" || fail "the held file was changed"
 echo "e2e windows: a second program holding data.txt made the box say \"I/O error 32.\" in \"kartoteka\""
+
+# The grid's context menu as the system asks for it: Shift+F10 and the Menu key, which Windows
+# also turns into a request of its own, and a right click on a row. Under wine the menu is a
+# window of its own, titled as the program; exactly one comes up. Its first command, "Найти…",
+# shows the find window; Escape closes the menu and leaves the program running.
+menus_shown() {
+    xdotool search --onlyvisible --name '^kartoteka$' 2>/dev/null | wc -l
+}
+wait_for_menus() {
+    for _ in $(seq 1 300); do
+        [[ "$(menus_shown)" -eq "$1" ]] && return 0
+        sleep 0.1
+    done
+    fail "$(menus_shown) menus shown, expected $1 ($2)"
+}
+start
+window=$(wait_for_window Form1)
+for opener in "keys $window shift+F10" "keys $window Menu" \
+              "xdotool mousemove --window $window 150 60 click 3"; do
+    $opener
+    wait_for_menus 1 "$opener"
+    xdotool key --delay 80 Down Return
+    find=$(wait_for_window Form4)
+    wait_for_menus 0 "after a command"
+    keys "$find" Escape
+    wait_gone Form4
+    $opener
+    wait_for_menus 1 "$opener, again"
+    xdotool key Escape
+    wait_for_menus 0 "after Escape"
+    kill -0 "$app_pid" 2>/dev/null || fail "Escape in the menu opened by $opener ended the program"
+done
+echo "e2e windows: Shift+F10, the Menu key and a right click open the grid's menu, once"
+
+# F1: the keys box, its text copied as before.
+keys "$window" F1
+box=$(wait_for_window kartoteka)
+keys "$box" ctrl+c
+copied=""
+for _ in $(seq 1 50); do
+    copied=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
+    [[ "$copied" == *"Esc, Alt+F4"* ]] && break
+    sleep 0.1
+done
+[[ "$copied" == *$'\nКлавиши главного окна:\n'* && "$copied" == *$'\nShift+F10, Menu — '* ]] ||
+    fail "the keys box said: $copied"
+keys "$box" Return
+wait_gone kartoteka
+keys "$window" Escape
+expect_end
+echo "e2e windows: F1 shows the keys box"

@@ -5,6 +5,7 @@
 #include "vcl/grid/StringGridAccessible.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -318,6 +319,16 @@ void TStringGrid::wheelEvent(QWheelEvent* event) {
     event->accept();
     if (const int rows = input_.Wheel(event->angleDelta().y()); rows != 0)
         SetTopRow(TopRow() + rows);
+}
+
+void TStringGrid::contextMenuEvent(QContextMenuEvent* event) {
+    if (!OnContextPopup) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // From the keyboard the menu belongs to the current cell, wherever the mouse is.
+    OnContextPopup(event->reason() == QContextMenuEvent::Mouse ? event->pos() : QPoint(-1, -1));
 }
 
 void TStringGrid::focusInEvent(QFocusEvent* event) {

@@ -125,6 +125,8 @@ public:
 
     // A double click on a data cell, which it has made current.
     std::function<void()> OnDblClick;
+    // Asks for the context menu: a right click gives its viewport point, the keyboard -1, -1.
+    std::function<void(const QPoint& mousePos)> OnContextPopup;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -136,6 +138,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -1,0 +1,154 @@
+#include "MainCommands.h"
+
+#include "Unit1.h"
+
+#include <QStringList>
+
+namespace {
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+QKeySequence Key(QKeyCombination combination) {
+    return QKeySequence(combination);
+}
+
+vcl::TMenuItem Titled(const QString& caption) {
+    vcl::TMenuItem item;
+    item.Caption = caption;
+    return item;
+}
+
+// The groups of the menu, a separator between two of them.
+constexpr int kEditing = 1;
+constexpr int kFiles = 3;
+constexpr int kKeys = 4;
+
+} // namespace
+
+const std::vector<TMainCommand>& TMainCommands::All() {
+    static const std::vector<TMainCommand> commands{
+        {Text("Изменить…"),
+         {},
+         kEditing,
+         {Key(Qt::Key_F2), Key(Qt::Key_Return), Key(Qt::Key_Enter)},
+         Text("изменить запись текущей строки, как и двойной щелчок по ней"),
+         &TForm1::EditCurrent,
+         nullptr,
+         nullptr,
+         true},
+        {Text("Найти…"),
+         {},
+         kEditing,
+         {Key(Qt::CTRL | Qt::Key_F)},
+         Text("найти запись с текстом в имени, диске или дате"),
+         &TForm1::Find},
+        {Text("Найти далее"),
+         {},
+         kEditing,
+         {Key(Qt::Key_F3)},
+         Text("найти следующую запись с тем же текстом"),
+         &TForm1::FindNext},
+        {Text("Отменить"),
+         {},
+         kEditing,
+         {Key(Qt::CTRL | Qt::Key_Z)},
+         Text("отменить последнее изменение каталога"),
+         &TForm1::Undo,
+         &TForm1::CanUndo},
+        {Text("Добавить с диска…"),
+         {},
+         kFiles,
+         {Key(Qt::CTRL | Qt::Key_D)},
+         Text("добавить по записи на каждую папку и файл диска или папки"),
+         &TForm1::AddFromDisk},
+        {Text("Импорт из CSV…"),
+         {},
+         kFiles,
+         {Key(Qt::CTRL | Qt::Key_I)},
+         Text("добавить записи из файла CSV"),
+         &TForm1::ImportCsvAsked},
+        {Text("Экспорт в CSV…"),
+         {},
+         kFiles,
+         {Key(Qt::CTRL | Qt::Key_E)},
+         Text("выгрузить записи в файл CSV в порядке таблицы"),
+         &TForm1::ExportCsvAsked},
+        {Text("Клавиши"),
+         {},
+         kKeys,
+         {Key(Qt::Key_F1)},
+         Text("показать этот список клавиш"),
+         &TForm1::ShowKeys},
+        {{},
+         {},
+         0,
+         {Key(Qt::SHIFT | Qt::Key_F10), Key(Qt::Key_Menu)},
+         Text("открыть меню команд, как правая кнопка мыши на таблице"),
+         &TForm1::ShowCommands},
+        {{},
+         {},
+         0,
+         {Key(Qt::Key_Escape), Key(Qt::ALT | Qt::Key_F4)},
+         Text("выйти из программы, как кнопка «Выход»")},
+    };
+    return commands;
+}
+
+const TMainCommand* TMainCommands::Find(const QKeySequence& key) {
+    for (const TMainCommand& command : All())
+        if (command.Keys.contains(key))
+            return &command;
+    return nullptr;
+}
+
+QString TMainCommands::KeysOf(const TMainCommand& command) {
+    QStringList keys;
+    for (const QKeySequence& key : command.Keys)
+        keys << key.toString(QKeySequence::PortableText);
+    return keys.join(QStringLiteral(", "));
+}
+
+QString TMainCommands::KeysText() {
+    QStringList lines{Text("Клавиши главного окна:"), QString()};
+    for (const TMainCommand& command : All())
+        lines << KeysOf(command) + Text(" — ") + command.Does + QLatin1Char('.');
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::vector<vcl::TMenuItem> TMainCommands::MenuItems(TForm1& form) {
+    return MenuItems(form, All());
+}
+
+std::vector<vcl::TMenuItem> TMainCommands::MenuItems(TForm1& form,
+                                                     const std::vector<TMainCommand>& commands) {
+    std::vector<vcl::TMenuItem> items;
+    int group = 0;
+    for (const TMainCommand& command : commands) {
+        if (command.Name.isEmpty())
+            continue;
+        if (group != 0 && command.Group != group)
+            items.push_back(Titled(QStringLiteral("-")));
+        group = command.Group;
+
+        vcl::TMenuItem item;
+        item.Caption = command.Name;
+        item.ShortCut = command.Keys.value(0);
+        item.Enabled = !command.Enabled || (form.*command.Enabled)();
+        item.RadioItem = command.Checked != nullptr;
+        item.Checked = command.Checked && (form.*command.Checked)();
+        if (command.Run)
+            item.OnClick = [&form, run = command.Run] { (form.*run)(); };
+
+        if (command.Submenu.isEmpty()) {
+            items.push_back(std::move(item));
+            continue;
+        }
+        // The commands of one submenu stand together in the table.
+        if (items.empty() || items.back().Caption != command.Submenu || items.back().Items.empty())
+            items.push_back(Titled(command.Submenu));
+        items.back().Items.push_back(std::move(item));
+    }
+    return items;
+}
