@@ -196,7 +196,7 @@ echo "e2e windows: a second program holding data.txt made the box say \"I/O erro
 
 # The grid's context menu as the system asks for it: Shift+F10 and the Menu key, which Windows
 # also turns into a request of its own, and a right click on a row. Under wine the menu is a
-# window of its own, titled as the program; exactly one comes up. Its first command, "Найти…",
+# window of its own, titled as the program; exactly one comes up. Its second command, "Найти…",
 # shows the find window; Escape closes the menu and leaves the program running.
 menus_shown() {
     xdotool search --onlyvisible --name '^kartoteka$' 2>/dev/null | wc -l
@@ -214,7 +214,7 @@ for opener in "keys $window shift+F10" "keys $window Menu" \
               "xdotool mousemove --window $window 150 60 click 3"; do
     $opener
     wait_for_menus 1 "$opener"
-    xdotool key --delay 80 Down Return
+    xdotool key --delay 80 Down Down Return
     find=$(wait_for_window Form4)
     wait_for_menus 0 "after a command"
     keys "$find" Escape
