@@ -18,6 +18,9 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent) {
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
     BitBtn3->OnClick = [this] { BitBtn3Click(); };
+    // A click on a header sorts the rows; the date column orders by the day.
+    StringGrid1->SetColSortKind(3, vcl::TSortKind::Date);
+    StringGrid1->OnSort = [this] { DescribeOrder(*StringGrid1); };
 }
 
 void TForm1::FormCreate() {
@@ -64,6 +67,13 @@ bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
     }
     if ((key == Qt::Key_Z || key == kCyrillicYa) && held == Qt::ControlModifier) {
         vcl::Application->Dispatch([this] { UndoDelete(); });
+        return true;
+    }
+    // Ctrl+1: the file's order; Ctrl+2, 3, 4: by name, disk, date, as a click on that
+    // column's header does, and the same again the other way round.
+    if (key >= Qt::Key_1 && key <= Qt::Key_4 && held == Qt::ControlModifier) {
+        const int col = key - Qt::Key_1;
+        vcl::Application->Dispatch([this, col] { StringGrid1->SortByHeader(col); });
         return true;
     }
     return false;

@@ -69,8 +69,11 @@ void TStringGrid::ResizeRows(int count) {
     if (count == old)
         return;
     cells_.SetRowCount(count);
-    if (count < old)
+    order_.Resize(count);
+    if (count < old) {
+        cutWhileSuspended_ = cutWhileSuspended_ || order_.Suspended();
         ClampToCells();
+    }
     MarkRangeDirty();
     RequestRepaint();
 }
@@ -468,7 +471,9 @@ void TStringGrid::DrawCell(QPainter& painter, int col, int row, const QRect& cel
     const bool highlighted = Highlighted(col, row);
     const bool focused = col == col_ && row == row_ && hasFocus();
 
-    const std::string_view bytes = cells_.Get(col, row);
+    const std::string_view bytes = cells_.Get(col, order_.Stored(row));
+    if (row < fixedRows_ && col == order_.Col())
+        DrawSortMark(painter, cell);
     if (!bytes.empty() && cell.width() > kTextInset && cell.height() > kTextInset) {
         // A cell shows only what fits, so a huge text is decoded no further than that.
         const auto limit = static_cast<std::size_t>(cell.width()) * 4 + 16;
@@ -594,6 +599,10 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
     int col = -1;
     int row = -1;
     MouseToCell(point.x(), point.y(), col, row);
+    if (col >= 0 && row >= 0 && row < fixedRows_) {
+        SortByHeader(col);
+        return;
+    }
     if (col < fixedCols_ || row < fixedRows_)
         return;
     MoveCurrent(col, row, event->modifiers().testFlag(Qt::ShiftModifier));

@@ -3,6 +3,7 @@
 #include "textfile/AnsiString.h"
 #include "vcl/CellStore.h"
 #include "vcl/Colors.h"
+#include "vcl/grid/GridOrder.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QStaticText>
 #include <QString>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -59,6 +61,8 @@ public:
         // A load grows the grid a row at a time: that only marks the view as behind.
         if (count == RowCount() + 1) {
             cells_.AddRow();
+            if (order_.Mapped())
+                order_.Resize(RowCount());
             RowsAdded();
             return;
         }
@@ -82,14 +86,17 @@ public:
     TColor FixedColor() const noexcept { return fixedColor_; }
     void SetFixedColor(TColor color);
 
-    // Cells outside the grid read as empty; writing one is ignored.
+    // Cells outside the grid read as empty; writing one is ignored. Rows are counted as they
+    // are shown, in whatever order that is.
     textfile::AnsiString Cell(int col, int row) const {
-        return textfile::AnsiString(cells_.Get(col, row));
+        return textfile::AnsiString(cells_.Get(col, order_.Stored(row)));
     }
     // Valid until the grid is next changed.
-    std::string_view CellView(int col, int row) const noexcept { return cells_.Get(col, row); }
+    std::string_view CellView(int col, int row) const noexcept {
+        return cells_.Get(col, order_.Stored(row));
+    }
     void SetCell(int col, int row, std::string_view text) {
-        cells_.Set(col, row, text);
+        cells_.Set(col, order_.Stored(row), text);
         if (!repaintRequested_)
             RequestRepaint();
     }
@@ -105,9 +112,35 @@ public:
 
     // The first row from `from` up to, not including, `to` that holds the text in one of its
     // scrollable columns, or -1. The fixed columns are not searched.
+    // Rows are looked at in the order they are shown.
     int FindRow(const TTextFinder& text, int from, int to) const noexcept {
+        if (order_.Mapped())
+            return FindShownRow(text, from, to);
         return cells_.FindRow(text, fixedCols_, ColCount() - 1, from, to);
     }
+
+    // The rows shown sorted by a scrollable column, or in the order they are stored (a
+    // fixed column, or -1). The current cell stays on its row's texts and in view.
+    void SortBy(int col, bool descending);
+    // What a click on a column's header does: sorts by it, the second time the other way
+    // round; a fixed column's header gives back the stored order.
+    void SortByHeader(int col);
+    // The column sorted by, or -1 in the stored order.
+    int SortCol() const noexcept { return order_.Col(); }
+    bool SortDescending() const noexcept { return order_.Descending(); }
+    // Texts by default; a column of dates orders its dates by the day.
+    void SetColSortKind(int col, TSortKind kind) { order_.SetKind(col, kind); }
+    // While the rows are filled again: the stored order is shown, and the sort kept.
+    void SuspendOrder();
+    // Sorts the filled rows again as before. The current cell stays on the stored row it
+    // was on, or goes to the first row when the rows were cut back meanwhile.
+    void ResumeOrder();
+    // The stored row of a shown row and the shown row of a stored one: the same in the
+    // stored order.
+    int DataRow(int row) const noexcept { return order_.Stored(row); }
+    int ShownRow(int dataRow) const noexcept { return order_.Shown(dataRow); }
+    // Called after the order has changed, by a click or by SortBy.
+    std::function<void()> OnSort;
 
     // The first scrollable row in view, and how many scrollable rows fit wholly.
     int TopRow() const noexcept { return topRow_; }
@@ -167,8 +200,17 @@ private:
     void DrawCell(QPainter& painter, int col, int row, const QRect& cell);
     // The text of a cell as laid out for drawing, kept from one paint to the next.
     const QStaticText& Laid(const QPainter& painter, std::string_view bytes);
+    // The small triangle in the sorted column's header cell, pointing the way of the order.
+    void DrawSortMark(QPainter& painter, const QRect& cell) const;
+    int FindShownRow(const TTextFinder& text, int from, int to) const noexcept;
+    // Puts the current cell back on its stored row after the order changed, the same
+    // distance from the top of the view when it was in view.
+    void FollowRow(int dataRow, int offset);
 
     TCellStore cells_;
+    TGridOrder order_;
+    bool cutWhileSuspended_ = false;
+    int resumeOffset_ = 0;
     std::vector<int> colWidths_;
     int fixedCols_ = 1;
     int fixedRows_ = 1;

@@ -1,0 +1,130 @@
+#include "vcl/StringGrid.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+
+// The triangle's rows: one pixel at the point, two more each row, up to its base.
+constexpr int kMarkRows = 5;
+constexpr int kMarkInset = 5;
+
+// Rows this close after the start are looked at one by one, so a common text is found
+// without a pass over every row.
+constexpr int kNearRows = 1024;
+
+} // namespace
+
+void TStringGrid::SortBy(int col, bool descending) {
+    const int current = order_.Stored(row_);
+    const int offset = row_ - topRow_;
+    order_.Sort(cells_, col < fixedCols_ ? -1 : col, descending, fixedRows_);
+    FollowRow(current, offset);
+    if (OnSort)
+        OnSort();
+}
+
+void TStringGrid::SortByHeader(int col) {
+    if (col < fixedCols_ || col >= ColCount())
+        SortBy(-1, false);
+    else
+        SortBy(col, col == order_.Col() && !order_.Descending());
+}
+
+void TStringGrid::SuspendOrder() {
+    if (!order_.Mapped())
+        return;
+    const int current = order_.Stored(row_);
+    const int anchor = order_.Stored(anchor_.row);
+    const bool oneRow = selection_.Top == selection_.Bottom;
+    resumeOffset_ = row_ - topRow_;
+    order_.Suspend();
+    cutWhileSuspended_ = false;
+    row_ = current;
+    anchor_.row = oneRow ? current : anchor;
+    selection_.Top = std::min(current, anchor_.row);
+    selection_.Bottom = std::max(current, anchor_.row);
+}
+
+void TStringGrid::ResumeOrder() {
+    if (order_.Col() < 0)
+        return;
+    const bool cut = cutWhileSuspended_;
+    cutWhileSuspended_ = false;
+    const int current = order_.Stored(row_);
+    const int offset = order_.Suspended() ? resumeOffset_ : row_ - topRow_;
+    order_.Resume(cells_, fixedRows_);
+    if (cut) {
+        // As in the stored order after a cut-back: the first row, at the top.
+        SetTopRow(fixedRows_);
+        MoveCurrent(col_, fixedRows_, false);
+        RequestRepaint();
+        return;
+    }
+    FollowRow(current, offset);
+}
+
+void TStringGrid::FollowRow(int dataRow, int offset) {
+    const int row = std::clamp(order_.Shown(dataRow), fixedRows_, RowCount() - 1);
+    const TGridRect old = selection_;
+    // A row the find selected stays selected; a larger rectangle has lost its meaning.
+    if (selection_.Top == selection_.Bottom) {
+        selection_.Top = selection_.Bottom = row;
+        anchor_.row = row;
+    } else {
+        selection_ = {col_, row, col_, row};
+        anchor_ = {col_, row};
+    }
+    const bool moved = row != row_;
+    row_ = row;
+    if (offset >= 0 && offset < std::max(1, VisibleRowCount()))
+        SetTopRow(row - offset);
+    ScrollIntoView(row);
+    RequestRepaint();
+    if (selection_ != old)
+        NotifySelection(old);
+    if (moved)
+        NotifyCurrentCell();
+}
+
+void TStringGrid::DrawSortMark(QPainter& painter, const QRect& cell) const {
+    if (order_.Suspended() || cell.width() < 2 * kMarkRows + 2 * kMarkInset)
+        return;
+    const int right = cell.right() - kMarkInset;
+    const int top = cell.top() + (cell.height() - kMarkRows) / 2;
+    const QColor ink = ColorToRGB(clWindowText);
+    for (int i = 0; i < kMarkRows; ++i) {
+        // Ascending points up, as the smallest text is at the top.
+        const int half = order_.Descending() ? kMarkRows - 1 - i : i;
+        painter.fillRect(QRect(right - (kMarkRows - 1) - half, top + i, 2 * half + 1, 1), ink);
+    }
+}
+
+int TStringGrid::FindShownRow(const TTextFinder& text, int from, int to) const noexcept {
+    from = std::max(from, 0);
+    to = std::min(to, RowCount());
+    const int firstCol = fixedCols_;
+    const int lastCol = ColCount() - 1;
+    const int near = std::min(to, from + kNearRows);
+    for (int row = from; row < near; ++row) {
+        const int stored = order_.Stored(row);
+        if (cells_.FindRow(text, firstCol, lastCol, stored, stored + 1) >= 0)
+            return row;
+    }
+    if (near >= to)
+        return -1;
+    // Farther off, every stored row that holds the text, for the first of them shown.
+    int best = -1;
+    for (int stored = cells_.FindRow(text, firstCol, lastCol, fixedRows_, RowCount()); stored >= 0;
+         stored = cells_.FindRow(text, firstCol, lastCol, stored + 1, RowCount())) {
+        const int row = order_.Shown(stored);
+        if (row >= near && row < to && (best < 0 || row < best))
+            best = row;
+    }
+    return best;
+}
+
+} // namespace vcl
