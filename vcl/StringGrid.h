@@ -203,8 +203,8 @@ private:
     // The small triangle in the sorted column's header cell, pointing the way of the order.
     void DrawSortMark(QPainter& painter, const QRect& cell) const;
     int FindShownRow(const TTextFinder& text, int from, int to) const noexcept;
-    // Puts the current cell back on its stored row after the order changed, the same
-    // distance from the top of the view when it was in view.
+    // Puts the current cell back on its stored row after the order changed: where the view
+    // shows it still, or the same distance from the top as before.
     void FollowRow(int dataRow, int offset);
 
     TCellStore cells_;

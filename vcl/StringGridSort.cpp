@@ -80,7 +80,10 @@ void TStringGrid::FollowRow(int dataRow, int offset) {
     }
     const bool moved = row != row_;
     row_ = row;
-    if (offset >= 0 && offset < std::max(1, VisibleRowCount()))
+    // The view stays where it is while it shows the row, so a short list keeps its top.
+    const int visible = std::max(1, VisibleRowCount());
+    const bool inView = row >= topRow_ && row < topRow_ + visible;
+    if (!inView && offset >= 0 && offset < visible)
         SetTopRow(row - offset);
     ScrollIntoView(row);
     RequestRepaint();
