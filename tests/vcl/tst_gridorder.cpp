@@ -152,19 +152,21 @@ void TestGridOrder::rowsAddedAndDroppedWhileSorted() {
 
 void TestGridOrder::findGoesDownTheRowsAsShown_data() {
     QTest::addColumn<int>("rows");
-    QTest::newRow("near rows") << 50;
-    // Past the rows looked at one by one.
-    QTest::newRow("far rows") << 5000;
+    QTest::addColumn<int>("every");
+    QTest::newRow("near rows") << 50 << 7;
+    // Matches farther apart than the rows looked at one by one.
+    QTest::newRow("far rows") << 5000 << 1500;
 }
 
-// Descending, the rows show stored row n first; "x" is in every seventh, and the find wraps
-// round as the find window does.
+// Descending, the rows show stored row n first; "x" is in the first row and every so many
+// after it, and the find wraps round as the find window does.
 void TestGridOrder::findGoesDownTheRowsAsShown() {
     QFETCH(int, rows);
+    QFETCH(int, every);
     std::vector<std::string> texts;
     for (int row = 1; row <= rows; ++row) {
         std::string text = std::to_string(row);
-        if (row % 7 == 0 || row == 1)
+        if (row % every == 0 || row == 1)
             text += "x";
         texts.push_back(text);
     }
@@ -180,11 +182,12 @@ void TestGridOrder::findGoesDownTheRowsAsShown() {
         found.push_back(std::stoi(grid_->Cell(0, row)));
         from = row + 1;
     }
-    const int last = rows / 7 * 7;
-    QCOMPARE(found, (std::vector<int>{last, last - 7, last - 14, last - 21}));
+    const int last = rows / every * every;
+    QCOMPARE(found, (std::vector<int>{last, last - every, last - 2 * every,
+                                      std::max(1, last - 3 * every)}));
     // Only the rows of the range count: the last match, stored row 1, lies at the end.
-    QCOMPARE(
-        std::stoi(grid_->Cell(0, grid_->FindRow(x, grid_->ShownRow(7) + 1, grid_->RowCount()))), 1);
+    const int afterFirst = grid_->FindRow(x, grid_->ShownRow(every) + 1, grid_->RowCount());
+    QCOMPARE(grid_->Cell(0, afterFirst), std::string("1"));
     QCOMPARE(grid_->FindRow(x, grid_->ShownRow(1) + 1, grid_->RowCount()), -1);
     QCOMPARE(grid_->FindRow(x, 1, 1), -1);
 }
