@@ -264,6 +264,9 @@ void TestSortOrder::columnSortAgreesWithWholeKeys_data() {
     // Longer than the keys held beside the rows, so ties go to the whole keys.
     QTest::newRow("long texts, ascending") << false << 40;
     QTest::newRow("long texts, descending") << true << 40;
+    // Ties that go on past the slices read again, to the whole keys.
+    QTest::newRow("very long texts, ascending") << false << 200;
+    QTest::newRow("very long texts, descending") << true << 200;
 }
 
 // The short keys and their ties give the order the whole keys give, row order among equals.

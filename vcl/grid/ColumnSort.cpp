@@ -28,42 +28,76 @@ bool Before(const Item& a, const Item& b) noexcept {
     return a.row < b.row;
 }
 
-// Items whose short keys are equal but cut short are put in order by their whole keys.
-void SortTies(const TCellStore& cells, int col, bool descending, std::vector<Item>& items) {
-    struct Tie {
-        std::string key;
-        int row;
-    };
-    std::vector<Tie> ties;
-    for (std::size_t first = 0; first < items.size();) {
+bool SameKey(const Item& a, const Item& b) noexcept {
+    return a.high == b.high && a.low == b.low;
+}
+
+// The rows of items, which hold the same texts, are in order already.
+bool SameTexts(const TCellStore& cells, int col, const Item* items, std::size_t count) {
+    const std::string_view first = cells.Get(col, items[0].row);
+    for (std::size_t i = 1; i < count; ++i)
+        if (cells.Get(col, items[i].row) != first)
+            return false;
+    return true;
+}
+
+void SortTies(const TCellStore& cells, int col, bool descending, Item* items, std::size_t count,
+              std::size_t skip);
+
+// Slices of the keys this deep are read again for ties; past them the whole keys are built,
+// so a tie between two huge texts costs their length once, not once for every slice.
+constexpr std::size_t kMostSlices = 4;
+
+// Items that tie on their keys up to `skip` bytes, in row order, put in order by the rest.
+void SortRun(const TCellStore& cells, int col, bool descending, Item* items, std::size_t count,
+             std::size_t skip) {
+    if (count < 2 || SameTexts(cells, col, items, count))
+        return;
+    if (skip >= kMostSlices * TSortKey::kPrefixBytes) {
+        struct Tie {
+            std::string key;
+            int row;
+        };
+        std::vector<Tie> ties(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            ties[i].row = items[i].row;
+            TSortKey::Build(cells.Get(col, items[i].row), descending, ties[i].key);
+        }
+        std::sort(ties.begin(), ties.end(), [](const Tie& a, const Tie& b) {
+            const int order = a.key.compare(b.key);
+            return order != 0 ? order < 0 : a.row < b.row;
+        });
+        for (std::size_t i = 0; i < count; ++i)
+            items[i].row = ties[i].row;
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        items[i].whole = TSortKey::Slice(cells.Get(col, items[i].row), descending, skip,
+                                         items[i].high, items[i].low);
+    std::sort(items, items + count, Before);
+    SortTies(cells, col, descending, items, count, skip + TSortKey::kPrefixBytes);
+}
+
+// Items in order of their keys' slices from `skip` on; those that tie and go on past them
+// are put in order by what follows.
+void SortTies(const TCellStore& cells, int col, bool descending, Item* items, std::size_t count,
+              std::size_t skip) {
+    for (std::size_t first = 0; first < count;) {
         std::size_t end = first + 1;
         bool whole = items[first].whole;
-        while (end < items.size() && items[end].high == items[first].high &&
-               items[end].low == items[first].low) {
+        while (end < count && SameKey(items[end], items[first])) {
             whole = whole && items[end].whole;
             ++end;
         }
-        if (end - first > 1 && !whole) {
-            ties.resize(end - first);
-            for (std::size_t i = first; i < end; ++i) {
-                Tie& tie = ties[i - first];
-                tie.row = items[i].row;
-                TSortKey::Build(cells.Get(col, tie.row), descending, tie.key);
-            }
-            std::sort(ties.begin(), ties.end(), [](const Tie& a, const Tie& b) {
-                const int order = a.key.compare(b.key);
-                return order != 0 ? order < 0 : a.row < b.row;
-            });
-            for (std::size_t i = first; i < end; ++i)
-                items[i].row = ties[i - first].row;
-        }
+        if (end - first > 1 && !whole)
+            SortRun(cells, col, descending, items + first, end - first, skip);
         first = end;
     }
 }
 
 void Sort(const TCellStore& cells, int col, bool descending, std::vector<Item>& items) {
     std::sort(items.begin(), items.end(), Before);
-    SortTies(cells, col, descending, items);
+    SortTies(cells, col, descending, items.data(), items.size(), TSortKey::kPrefixBytes);
 }
 
 } // namespace
@@ -90,7 +124,7 @@ std::vector<int> TColumnSort::Rows(const TCellStore& cells, int col, int first, 
             continue;
         }
         Item item{0, 0, row, false};
-        item.whole = TSortKey::Prefix(text, descending, item.high, item.low);
+        item.whole = TSortKey::Slice(text, descending, 0, item.high, item.low);
         texts.push_back(item);
     }
     // Dates before other texts, and empty texts last, in both directions.

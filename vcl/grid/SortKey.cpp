@@ -80,18 +80,21 @@ void TSortKey::Build(std::string_view text, bool descending, std::string& key) {
     });
 }
 
-bool TSortKey::Prefix(std::string_view text, bool descending, std::uint64_t& high,
-                      std::uint64_t& low) noexcept {
-    unsigned char prefix[kPrefixBytes] = {};
-    std::size_t used = 0;
+bool TSortKey::Slice(std::string_view text, bool descending, std::size_t skip, std::uint64_t& high,
+                     std::uint64_t& low) noexcept {
+    unsigned char slice[kPrefixBytes] = {};
+    std::size_t at = 0;
+    const std::size_t end = skip + kPrefixBytes;
     const bool whole = Encode(text, descending, [&](unsigned byte) {
-        if (used == kPrefixBytes)
+        if (at == end)
             return false;
-        prefix[used++] = static_cast<unsigned char>(byte);
+        if (at >= skip)
+            slice[at - skip] = static_cast<unsigned char>(byte);
+        ++at;
         return true;
     });
-    high = BigEndian(prefix);
-    low = BigEndian(prefix + 8);
+    high = BigEndian(slice);
+    low = BigEndian(slice + 8);
     return whole;
 }
 

@@ -17,10 +17,11 @@ public:
     static constexpr std::size_t kPrefixBytes = 16;
 
     static void Build(std::string_view text, bool descending, std::string& key);
-    // The first kPrefixBytes of the key, padded with zeros, as two big-endian words, which
-    // order as the keys do whenever they differ; false when the key is longer than that.
-    static bool Prefix(std::string_view text, bool descending, std::uint64_t& high,
-                       std::uint64_t& low) noexcept;
+    // kPrefixBytes of the key from byte `skip` on, padded with zeros, as two big-endian
+    // words, which order as the keys do whenever they differ there; false when the key goes
+    // on past them.
+    static bool Slice(std::string_view text, bool descending, std::size_t skip, std::uint64_t& high,
+                      std::uint64_t& low) noexcept;
     // Less than, equal to or greater than zero as a comes before, with or after b.
     static int Compare(std::string_view a, std::string_view b, bool descending = false);
 };
