@@ -114,9 +114,7 @@ public:
     // scrollable columns, or -1. The fixed columns are not searched.
     // Rows are looked at in the order they are shown.
     int FindRow(const TTextFinder& text, int from, int to) const noexcept {
-        if (order_.Mapped())
-            return FindShownRow(text, from, to);
-        return cells_.FindRow(text, fixedCols_, ColCount() - 1, from, to);
+        return order_.FindRow(cells_, text, fixedCols_, ColCount() - 1, fixedRows_, from, to);
     }
 
     // The rows shown sorted by a scrollable column, or in the order they are stored (a
@@ -202,7 +200,6 @@ private:
     const QStaticText& Laid(const QPainter& painter, std::string_view bytes);
     // The small triangle in the sorted column's header cell, pointing the way of the order.
     void DrawSortMark(QPainter& painter, const QRect& cell) const;
-    int FindShownRow(const TTextFinder& text, int from, int to) const noexcept;
     // Puts the current cell back on its stored row after the order changed: where the view
     // shows it still, or the same distance from the top as before.
     void FollowRow(int dataRow, int offset);

@@ -12,10 +12,6 @@ namespace {
 constexpr int kMarkRows = 5;
 constexpr int kMarkInset = 5;
 
-// Rows this close after the start are looked at one by one, so a common text is found
-// without a pass over every row.
-constexpr int kNearRows = 1024;
-
 } // namespace
 
 void TStringGrid::SortBy(int col, bool descending) {
@@ -104,30 +100,6 @@ void TStringGrid::DrawSortMark(QPainter& painter, const QRect& cell) const {
         const int half = order_.Descending() ? kMarkRows - 1 - i : i;
         painter.fillRect(QRect(right - (kMarkRows - 1) - half, top + i, 2 * half + 1, 1), ink);
     }
-}
-
-int TStringGrid::FindShownRow(const TTextFinder& text, int from, int to) const noexcept {
-    from = std::max(from, 0);
-    to = std::min(to, RowCount());
-    const int firstCol = fixedCols_;
-    const int lastCol = ColCount() - 1;
-    const int near = std::min(to, from + kNearRows);
-    for (int row = from; row < near; ++row) {
-        const int stored = order_.Stored(row);
-        if (cells_.FindRow(text, firstCol, lastCol, stored, stored + 1) >= 0)
-            return row;
-    }
-    if (near >= to)
-        return -1;
-    // Farther off, every stored row that holds the text, for the first of them shown.
-    int best = -1;
-    for (int stored = cells_.FindRow(text, firstCol, lastCol, fixedRows_, RowCount()); stored >= 0;
-         stored = cells_.FindRow(text, firstCol, lastCol, stored + 1, RowCount())) {
-        const int row = order_.Shown(stored);
-        if (row >= near && row < to && (best < 0 || row < best))
-            best = row;
-    }
-    return best;
 }
 
 } // namespace vcl

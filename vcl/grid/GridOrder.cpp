@@ -7,6 +7,14 @@
 
 namespace vcl {
 
+namespace {
+
+// Rows this close after the start are looked at one by one, so a common text is found
+// without a pass over every row.
+constexpr int kNearRows = 1024;
+
+} // namespace
+
 TSortKind TGridOrder::Kind(int col) const noexcept {
     return static_cast<std::size_t>(col) < kinds_.size() ? kinds_[static_cast<std::size_t>(col)]
                                                          : TSortKind::Text;
@@ -70,6 +78,32 @@ void TGridOrder::Resize(int rows) {
         stored_.push_back(static_cast<int>(row));
         shown_.push_back(static_cast<int>(row));
     }
+}
+
+int TGridOrder::FindRow(const TCellStore& cells, const TTextFinder& text, int firstCol, int lastCol,
+                        int firstRow, int from, int to) const noexcept {
+    if (!Mapped())
+        return cells.FindRow(text, firstCol, lastCol, from, to);
+    from = std::max(from, 0);
+    to = std::min(to, cells.RowCount());
+    const int near = std::min(to, from + kNearRows);
+    for (int row = from; row < near; ++row) {
+        const int stored = Stored(row);
+        if (cells.FindRow(text, firstCol, lastCol, stored, stored + 1) >= 0)
+            return row;
+    }
+    if (near >= to)
+        return -1;
+    // Farther off, every stored row that holds the text, for the first of them shown.
+    const int rows = cells.RowCount();
+    int best = -1;
+    for (int stored = cells.FindRow(text, firstCol, lastCol, firstRow, rows); stored >= 0;
+         stored = cells.FindRow(text, firstCol, lastCol, stored + 1, rows)) {
+        const int row = Shown(stored);
+        if (row >= near && row < to && (best < 0 || row < best))
+            best = row;
+    }
+    return best;
 }
 
 void TGridOrder::Map(std::vector<int> stored) {

@@ -7,6 +7,7 @@
 namespace vcl {
 
 class TCellStore;
+class TTextFinder;
 
 // The order a grid shows its rows in: the stored order, or sorted by one column. Rows are
 // kept where they are stored; the order maps each shown row to its stored one and back, so
@@ -40,6 +41,12 @@ public:
     void Resume(const TCellStore& cells, int firstRow);
     // The store now has this many rows: new ones are shown last, dropped ones go.
     void Resize(int rows);
+
+    // The first shown row from `from` up to, not including, `to` one of whose cells in
+    // columns firstCol to lastCol holds the text, or -1; stored rows before firstRow are
+    // never shown elsewhere.
+    int FindRow(const TCellStore& cells, const TTextFinder& text, int firstCol, int lastCol,
+                int firstRow, int from, int to) const noexcept;
 
 private:
     void Map(std::vector<int> stored);
