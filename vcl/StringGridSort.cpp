@@ -57,6 +57,7 @@ void TStringGrid::ResumeOrder() {
         // As in the stored order after a cut-back: the first row, at the top.
         SetTopRow(fixedRows_);
         MoveCurrent(col_, fixedRows_, false);
+        MarkRangeDirty();
         RequestRepaint();
         return;
     }
@@ -82,6 +83,8 @@ void TStringGrid::FollowRow(int dataRow, int offset) {
     if (!inView && offset >= 0 && offset < visible)
         SetTopRow(row - offset);
     ScrollIntoView(row);
+    // Every row may show another entry now.
+    MarkRangeDirty();
     RequestRepaint();
     if (selection_ != old)
         NotifySelection(old);
