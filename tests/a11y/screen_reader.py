@@ -3,8 +3,8 @@
 
 Run by screen_reader.sh inside a session bus of its own, with DISPLAY on a virtual X server.
 Checks what a listener is told: each window's name (while its caption stays the one that is
-never shown), the grid's name and its cells with their texts and row numbers, and a message
-box that says its title, its text and its button once each.
+never shown), the grid's name and its cells with their texts and row numbers, the order its
+rows are sorted in, and a message box that says its title, its text and its button once each.
 """
 
 import os
@@ -278,6 +278,23 @@ def check_grid(main):
                   for c in (1, 2, 3)), "row %d's texts are not table cells" % row)
 
 
+def check_order(main):
+    """Ctrl+2 sorts by name, again the other way round, Ctrl+1 gives back the file's order: the
+    grid's description says the order, the rows keep their entries' numbers."""
+    grid = [c for c in children(main) if c.getRole() == pyatspi.ROLE_TABLE][0]
+    table = grid.queryTable()
+    for keys, description, first in (("ctrl+2", "по имени, по возрастанию", ("1", "Кино")),
+                                     ("ctrl+2", "по имени, по убыванию", ("4", "Сказки")),
+                                     ("ctrl+1", "", ("1", "Кино"))):
+        press_keys(MAIN_CAPTION, keys)
+
+        def shown():
+            row = (table.getAccessibleAt(1, 0).name, table.getAccessibleAt(1, 1).name)
+            return grid.description == description and row == first
+        wait_for("after %s the grid described as '%s' with %s first" % (keys, description, first),
+                 shown)
+
+
 def check_window_names(program):
     main = program.wait_for_named_window(MAIN_NAME)
     for caption, name, opener in WINDOWS:
@@ -303,11 +320,12 @@ def catalogue(program_path, work, log):
     try:
         main = check_window_names(program)
         check_grid(main)
+        check_order(main)
         program.end()
     finally:
         program.kill()
-    print("a11y: every window by its name, the grid '%s' with its rows' numbers and texts"
-          % GRID_NAME)
+    print("a11y: every window by its name, the grid '%s' with its rows' numbers and texts, "
+          "its order in its description" % GRID_NAME)
 
 
 def message_box(program_path, work, log):
