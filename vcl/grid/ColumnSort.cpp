@@ -32,7 +32,7 @@ bool SameKey(const Item& a, const Item& b) noexcept {
     return a.high == b.high && a.low == b.low;
 }
 
-// The rows of items, which hold the same texts, are in order already.
+// Whether the items all hold the same text, which leaves them in order as they are, by row.
 bool SameTexts(const TCellStore& cells, int col, const Item* items, std::size_t count) {
     const std::string_view first = cells.Get(col, items[0].row);
     for (std::size_t i = 1; i < count; ++i)
