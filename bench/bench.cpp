@@ -11,13 +11,14 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit6.h"
 
 #include "textfile/CodePage.h"
 #include "textfile/TextFile.h"
 #include "vcl/Application.h"
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QDir>
 #include <QImage>
@@ -32,10 +33,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -224,6 +227,52 @@ double ChildRss(const QString& mode, const QString& dir) {
     return child.readAllStandardOutput().trimmed().toDouble() * 1024.0;
 }
 
+// What any program pays to list a folder with each item's size and time: readdir and stat.
+std::size_t StatEveryItem(const char* path) {
+    DIR* folder = ::opendir(path);
+    if (folder == nullptr)
+        std::abort();
+    std::size_t items = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        struct stat status {};
+        if (entry->d_name[0] != '.' && ::fstatat(::dirfd(folder), entry->d_name, &status, 0) == 0)
+            ++items;
+    }
+    ::closedir(folder);
+    return items;
+}
+
+// A disk of 100,000 films, read into the disk window as the user would wait for it: listed,
+// names checked against the code page, sorted, and in the window's list.
+void MeasureDiskListing(const QString& root, std::vector<std::pair<std::string, double>>& ratios) {
+    constexpr std::size_t kItems = 100000;
+    const QString folder = root + "/disk";
+    QDir().mkpath(folder);
+    for (std::size_t i = 0; i < kItems; ++i) {
+        QFile item(
+            folder +
+            QString::fromUtf8("/Фильм %1 (%2).avi").arg(i * 7919 % kItems).arg(1950 + i % 70));
+        if (!item.open(QIODevice::WriteOnly))
+            std::abort();
+    }
+    vcl::Application->CreateForm(Form6);
+    const QByteArray path = QFile::encodeName(folder);
+    const Pair statAndWindow = MedianPair(
+        7, [&] { StatEveryItem(path.constData()); },
+        [&] {
+            Form6->ChooseFolder(folder);
+            while (Form6->Reading())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+    if (Form6->CheckListBox1->Count() != static_cast<int>(kItems)) {
+        std::fprintf(stderr, "the disk window listed %d items\n", Form6->CheckListBox1->Count());
+        std::exit(1);
+    }
+    Row("stat every item", kItems, statAndWindow.first);
+    Row("disk window list", kItems, statAndWindow.second);
+    ratios.emplace_back("disklist/stat@100000", statAndWindow.ratio);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -233,6 +282,15 @@ int main(int argc, char* argv[]) {
     vcl::Application->Initialize();
     if (argc == 4 && std::strcmp(argv[1], "--rss") == 0)
         return MeasureRss(argv[2], argv[3]);
+    // The disk window's listing alone.
+    if (argc == 2 && std::strcmp(argv[1], "--disk") == 0) {
+        QTemporaryDir root;
+        std::vector<std::pair<std::string, double>> ratios;
+        MeasureDiskListing(root.path(), ratios);
+        for (const auto& [name, value] : ratios)
+            Ratio(name, value);
+        return 0;
+    }
 
     QTemporaryDir root;
     CatalogueGenerator generator(20261222);
@@ -543,6 +601,8 @@ int main(int argc, char* argv[]) {
     });
     Row("naive table load", hundred.entries, naive);
     ratios.emplace_back("naive/load@100000", naive / load100k);
+
+    MeasureDiskListing(root.path(), ratios);
 
     QDir::setCurrent(root.path());
     for (const auto& [name, value] : ratios)

@@ -14,7 +14,7 @@
 
 #include "vcl/Application.h"
 #include "vcl/LabeledEdit.h"
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QDir>
 #include <QImage>

@@ -2,8 +2,8 @@
 
 #include "RecordFile.h"
 
-#include "vcl/IntToStr.h"
-#include "vcl/StringGrid.h"
+#include "vcl/grid/IntToStr.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <algorithm>
 

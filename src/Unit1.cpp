@@ -5,9 +5,10 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit6.h"
 
 #include "vcl/Application.h"
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <utility>
 
@@ -44,14 +45,13 @@ void TForm1::BitBtn3Click() {
     vcl::Application->Terminate();
 }
 
-void TForm1::KeepDeleted(textfile::Replacement replaced, const textfile::AnsiString& name,
-                         const textfile::AnsiString& disk, const textfile::AnsiString& date) {
-    lastDelete_ = std::move(replaced);
-    deletedEntry_ = {name, disk, date};
+void TForm1::KeepChange(textfile::Change change, int entry) {
+    lastChange_ = std::move(change);
+    changedEntry_ = entry;
 }
 
 // Ctrl+F: the find window. F3: the next match of its text, without the window. Ctrl+Z: the
-// last delete undone.
+// last change undone. Ctrl+D: the window that adds a disk's contents.
 bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
     // With the Russian layout on, some systems name a letter key by its letter there:
     // F is А, Z is Я.
@@ -66,7 +66,13 @@ bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
         return true;
     }
     if ((key == Qt::Key_Z || key == kCyrillicYa) && held == Qt::ControlModifier) {
-        vcl::Application->Dispatch([this] { UndoDelete(); });
+        vcl::Application->Dispatch([this] { Undo(); });
+        return true;
+    }
+    // Ctrl+D: a disk's contents; D is В in the Russian layout.
+    constexpr int kCyrillicVe = 0x0412;
+    if ((key == Qt::Key_D || key == kCyrillicVe) && held == Qt::ControlModifier) {
+        vcl::Application->Dispatch([] { Form6->Show(); });
         return true;
     }
     // Ctrl+1: the file's order; Ctrl+2, 3, 4: by name, disk, date, as a click on that
@@ -90,25 +96,16 @@ void TForm1::FindNext() {
         Form4->Show();
 }
 
-// Ctrl+Z: the file as it was just before the last delete, while it is still as that delete
+// Ctrl+Z: the file as it was just before the last change, while it is still as that change
 // left it. A failure keeps the undo for another try.
-void TForm1::UndoDelete() {
-    if (!lastDelete_.TakeBack(RecordFileName)) {
-        lastDelete_ = {};
+void TForm1::Undo() {
+    if (!lastChange_.TakeBack(RecordFileName)) {
+        lastChange_ = {};
         vcl::Application->ShowInformation(QString::fromUtf8("Нечего отменять."));
         return;
     }
-    lastDelete_ = {};
+    lastChange_ = {};
     RefillGrid(*StringGrid1, true);
     NumberRows(*StringGrid1);
-    // Every copy of the deleted entry came back; the first of them is the one to show.
-    vcl::TStringGrid& grid = *StringGrid1;
-    for (int row = 1; row < grid.RowCount(); ++row) {
-        if (grid.CellView(1, row) == deletedEntry_[0] &&
-            grid.CellView(2, row) == deletedEntry_[1] &&
-            grid.CellView(3, row) == deletedEntry_[2]) {
-            grid.SetCurrent(grid.Col(), row);
-            break;
-        }
-    }
+    ShowEntry(*StringGrid1, changedEntry_ == 0 ? StringGrid1->RowCount() - 1 : changedEntry_);
 }

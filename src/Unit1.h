@@ -2,11 +2,8 @@
 
 #include "ui_Unit1.h"
 
-#include "textfile/AnsiString.h"
-#include "textfile/Replacement.h"
+#include "textfile/Change.h"
 #include "vcl/Form.h"
-
-#include <array>
 
 // The main window: the numbered grid of every entry and the buttons to add, delete and leave.
 class TForm1 : public vcl::TForm, public Ui::TForm1 {
@@ -20,21 +17,21 @@ public:
     void BitBtn2Click();
     void BitBtn3Click();
 
-    // The delete hands over what it replaced and the texts of the entry it removed, so that
-    // Ctrl+Z can give the catalogue back.
-    void KeepDeleted(textfile::Replacement replaced, const textfile::AnsiString& name,
-                     const textfile::AnsiString& disk, const textfile::AnsiString& date);
+    // Every window that writes the record file hands its change over here, so that Ctrl+Z
+    // can take the last one back. entry is the entry to show afterwards, by its number; 0 is
+    // the last one, which is what is left to show once an append is gone.
+    void KeepChange(textfile::Change change, int entry);
 
 protected:
     bool FormShortCut(int key, Qt::KeyboardModifiers held) override;
 
 private:
     void FindNext();
-    void UndoDelete();
+    void Undo();
 
-    // The last delete, until it is undone or the file has moved on; one level only.
-    textfile::Replacement lastDelete_;
-    std::array<textfile::AnsiString, 3> deletedEntry_;
+    // The last change, until it is undone or the file has moved on; one level only.
+    textfile::Change lastChange_;
+    int changedEntry_ = 0;
 };
 
 extern TForm1* Form1;

@@ -12,15 +12,15 @@ TForm2::TForm2(QWidget* parent) : vcl::TForm(parent) {
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
 }
 
-// "Добавить": the texts go in exactly as typed. A failure leaves the fields filled, so the
-// user can try again.
+// "Добавить": the texts go in exactly as typed, and Ctrl+Z can take them off again. A
+// failure leaves the fields filled, so the user can try again.
 void TForm2::BitBtn1Click() {
     textfile::TextFile file(RecordFileName);
     OpenForAppending(file);
     file.WriteLn(LabeledEdit1->Text());
     file.WriteLn(LabeledEdit2->Text());
     file.WriteLn(LabeledEdit3->Text());
-    file.Close();
+    Form1->KeepChange(file.CloseKeepingChange(), 0);
     LabeledEdit1->Clear();
     LabeledEdit2->Clear();
     LabeledEdit3->Clear();

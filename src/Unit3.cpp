@@ -4,6 +4,7 @@
 #include "RecordGrid.h"
 #include "Unit1.h"
 
+#include <charconv>
 #include <string_view>
 
 TForm3* Form3 = nullptr;
@@ -49,17 +50,25 @@ void TForm3::BitBtn1Click() {
 
             file.Rewrite();
             const vcl::TStringList& lines = Memo1->Lines();
+            // After an undo the grid shows the first copy that came back.
+            int firstRemoved = 0;
             for (std::size_t i = 0; i < lines.Count(); i += LinesPerEntry) {
                 const std::string_view a = lines.Get(i);
                 const std::string_view b = lines.Get(i + 1);
                 const std::string_view c = lines.Get(i + 2);
-                if (a == name && b == disk && c == date)
+                if (a == name && b == disk && c == date) {
+                    if (firstRemoved == 0)
+                        firstRemoved = static_cast<int>(i / LinesPerEntry) + 1;
                     continue;
+                }
                 file.WriteLn(a);
                 file.WriteLn(b);
                 file.WriteLn(c);
             }
-            Form1->KeepDeleted(file.CloseKeepingOld(), name, disk, date);
+            // None of it was in the file: then the row the number was typed for.
+            if (firstRemoved == 0)
+                std::from_chars(key.data(), key.data() + key.size(), firstRemoved);
+            Form1->KeepChange(file.CloseKeepingChange(), firstRemoved);
         }
     }
 

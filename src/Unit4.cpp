@@ -2,8 +2,8 @@
 
 #include "Unit1.h"
 
-#include "vcl/StringGrid.h"
-#include "vcl/TextFinder.h"
+#include "vcl/grid/StringGrid.h"
+#include "vcl/grid/TextFinder.h"
 
 #include <QShowEvent>
 

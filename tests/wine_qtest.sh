@@ -6,7 +6,9 @@ program=${1:?usage: wine_qtest.sh PROGRAM.EXE [ARGUMENTS]}
 shift
 log=$(mktemp "${TMPDIR:-/tmp}/kartoteka-qtest.XXXXXX")
 status=0
-wine "$program" -o "$log,txt" "$@" || status=$?
+# Wine's own helpers (the desktop, the services) may be started by this program and live on;
+# handed no pipe of ours, they cannot keep ctest waiting for its end once the test is over.
+wine "$program" -o "$log,txt" "$@" </dev/null >/dev/null 2>&1 || status=$?
 cat "$log"
 rm -f "$log"
 exit "$status"

@@ -1,6 +1,7 @@
 #include "textfile/AppendingWriter.h"
 
 #include "textfile/Io.h"
+#include "textfile/SpreadFingerprint.h"
 
 #include <utility>
 
@@ -38,8 +39,27 @@ void AppendingWriter::Commit() {
     committed_ = true;
 }
 
+Change AppendingWriter::CommitKeepingChange() {
+    if (!wroteLine_)
+        return {};
+    // The bytes before offset_ are the file as it was; nothing written here reaches them.
+    std::exception_ptr writeFailure;
+    const Change::Fingerprint before = SpreadFingerprint::While(
+        file_.Fd(), offset_,
+        [this] {
+            Flush();
+            io::Sync(file_.Fd());
+        },
+        writeFailure);
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
+    committed_ = true;
+    return Change::Appended(before, Change::Fingerprint{written_, added_.Final()});
+}
+
 void AppendingWriter::Flush() {
     touched_ = true;
+    added_.Update(pending_);
     io::WriteAllAt(file_.Fd(), pending_, offset_ + written_);
     written_ += static_cast<FileOffset>(pending_.size());
     pending_.clear();

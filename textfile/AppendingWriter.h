@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textfile/Blake2b.h"
+#include "textfile/Change.h"
 #include "textfile/LockedFile.h"
 #include "textfile/Opening.h"
 
@@ -22,6 +24,9 @@ public:
 
     void WriteLn(std::string_view text) override;
     void Commit() override;
+    // Commits as Commit does, and keeps what is needed to take the new lines off again: the
+    // fingerprint of the file before them, taken while they go to disk, and of what was added.
+    Change CommitKeepingChange();
 
 private:
     void Flush();
@@ -30,6 +35,8 @@ private:
     FileOffset offset_;
     FileOffset written_ = 0;
     std::string pending_;
+    // Every byte added, mend and lines, as it goes out.
+    Blake2b added_;
     bool wroteLine_ = false;
     bool touched_ = false;
     bool committed_ = false;

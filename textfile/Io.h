@@ -25,6 +25,9 @@ void CopyRange(NativeHandle from, FileOffset begin, FileOffset end, NativeHandle
 
 void Sync(NativeHandle fd);
 
+// Cuts the file back to length; a failure raises and leaves the length as it was.
+void Truncate(NativeHandle fd, FileOffset length);
+
 // Cuts the file back to length and flushes it, as far as the system lets: this undoes a failed
 // append, where there is no one left to tell of a failure.
 void CutBack(NativeHandle fd, FileOffset length) noexcept;

@@ -3,6 +3,7 @@
 #include "textfile/ErrorNumber.h"
 #include "textfile/InOutError.h"
 #include "textfile/Io.h"
+#include "textfile/SpreadFingerprint.h"
 #if defined(_WIN32)
 #include "textfile/win32/NameLock.h"
 #endif
@@ -109,6 +110,22 @@ Replacement ReplacingWriter::CommitKeepingOld() {
     Rename();
     kept.Replaced();
     return Replacement(std::move(kept), left);
+}
+
+Change ReplacingWriter::CommitKeepingChange() {
+    if (old_.IsOpen())
+        return Change(CommitKeepingOld());
+    if (!Complete())
+        return {};
+    // A new file is all added bytes, after none that were there.
+    std::exception_ptr syncFailure;
+    const Replacement::Fingerprint left = Replacement::FingerprintWhile(
+        temporary_.Fd(), [this] { io::Sync(temporary_.Fd()); }, syncFailure);
+    if (syncFailure)
+        std::rethrow_exception(syncFailure);
+    const Replacement::Fingerprint nothing = SpreadFingerprint::Of(temporary_.Fd(), 0);
+    Rename();
+    return Change::Appended(nothing, left);
 }
 
 void ReplacingWriter::Rename() {

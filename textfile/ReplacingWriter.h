@@ -1,5 +1,6 @@
 #pragma once
 
+#include "textfile/Change.h"
 #include "textfile/FileDescriptor.h"
 #include "textfile/FollowingFingerprint.h"
 #include "textfile/LockedFile.h"
@@ -37,6 +38,8 @@ public:
     void Commit() override;
     // Commits as Commit does, and keeps what was replaced, so that it can be taken back.
     Replacement CommitKeepingOld();
+    // The same as a change: where there was no file, taking it back leaves the file empty.
+    Change CommitKeepingChange();
 
 private:
     void Flush();

@@ -2,6 +2,7 @@
 
 #include "textfile/AppendPoint.h"
 #include "textfile/AppendingWriter.h"
+#include "textfile/Change.h"
 #include "textfile/ErrorNumber.h"
 #include "textfile/InOutError.h"
 #include "textfile/Io.h"
@@ -107,6 +108,16 @@ Replacement TextFile::CloseKeepingOld() {
     const std::unique_ptr<Opening> opening = TakeOpening();
     if (auto* rewrite = dynamic_cast<ReplacingWriter*>(opening.get()))
         return rewrite->CommitKeepingOld();
+    opening->Commit();
+    return {};
+}
+
+Change TextFile::CloseKeepingChange() {
+    const std::unique_ptr<Opening> opening = TakeOpening();
+    if (auto* rewrite = dynamic_cast<ReplacingWriter*>(opening.get()))
+        return rewrite->CommitKeepingChange();
+    if (auto* append = dynamic_cast<AppendingWriter*>(opening.get()))
+        return append->CommitKeepingChange();
     opening->Commit();
     return {};
 }

@@ -9,6 +9,7 @@
 
 namespace textfile {
 
+class Change;
 class Opening;
 class Replacement;
 
@@ -69,6 +70,10 @@ public:
     // Closes as Close does. When the opening was a rewrite that replaced a file, that file's
     // content is kept in the result, which can put it back later; otherwise nothing is kept.
     Replacement CloseKeepingOld();
+
+    // Closes as Close does. For an append or a rewrite, the result can take the change back
+    // later, while the file is still what it left; otherwise nothing is kept.
+    Change CloseKeepingChange();
 
     [[nodiscard]] bool IsOpen() const noexcept;
 

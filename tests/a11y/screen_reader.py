@@ -30,6 +30,7 @@ WINDOWS = [
     ("Form2", "Добавление записи", ("button", "Добавить")),
     ("Form3", "Удаление записи", ("button", "Удалить")),
     ("Form4", "Поиск", ("key", "ctrl+f")),
+    ("Form6", "Добавление с диска", ("key", "ctrl+d")),
 ]
 MAIN_CAPTION, MAIN_NAME, _ = WINDOWS[0]
 GRID_NAME = "Записи"

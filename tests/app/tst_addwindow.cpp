@@ -9,7 +9,7 @@
 #include "vcl/BitBtn.h"
 #include "vcl/Colors.h"
 #include "vcl/LabeledEdit.h"
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,6 @@
 // Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
-// add, a delete and the undo of a delete through the real windows: afterwards the file holds
+// add, a delete, the undo of a delete and of an add, and the adding of a disk's contents
+// through the real windows: afterwards the file holds
 // the catalogue from before or after the action, the box gave the right message, nothing is
 // left beside the file, and the next action works.
 
@@ -8,6 +9,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit6.h"
 
 #include "textfile/ErrorNumber.h"
 #include "textfile/FaultPlan.h"
@@ -18,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -30,7 +33,12 @@ using textfile::FaultPlan;
 
 namespace {
 
-enum class Action { StartUp, Add, Delete, Undo };
+// An undo undoes the action before it, made without faults.
+enum class Action { StartUp, Add, Delete, Undo, UndoAdd, AddDisk, UndoAddDisk };
+
+bool IsUndo(Action action) {
+    return action == Action::Undo || action == Action::UndoAdd || action == Action::UndoAddDisk;
+}
 
 constexpr FaultPlan::Call kCalls[] = {
     FaultPlan::Call::Open,        FaultPlan::Call::Lock,   FaultPlan::Call::Read,
@@ -95,12 +103,28 @@ private:
     // Runs the action on the file as it is; returns the boxes' texts.
     QStringList Run(Action action);
     QStringList Leftovers() const;
+    // The disk window shows the folder of three items, read before any plan is in force.
+    void ShowDisk();
 
     std::unique_ptr<AppFixture> app_;
+    QTemporaryDir disk_;
 };
 
 void FaultTest::init() {
     app_ = std::make_unique<AppFixture>();
+    for (const char* name : {"one", "two", "three"}) {
+        QFile item(disk_.filePath(name));
+        QVERIFY(item.open(QIODevice::WriteOnly));
+    }
+}
+
+void FaultTest::ShowDisk() {
+    Form6->Show();
+    Form6->ChooseFolder(disk_.path());
+    // The result comes as an event; waiting for it alone keeps thousands of runs quick.
+    while (Form6->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCOMPARE(Form6->CheckListBox1->Count(), 3);
 }
 
 void FaultTest::cleanup() {
@@ -116,11 +140,20 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
     // Back: the windows are as after any earlier action, and then the grid shows the file.
     Form3->BitBtn2->Click();
     SetFile(bytes);
-    if (action == Action::Delete || action == Action::Undo)
+    if (action == Action::Delete || IsUndo(action))
         Form3->BitBtn2->Click();
-    // The undo undoes a delete of the first entry, made without faults.
     if (action == Action::Undo)
         Run(Action::Delete);
+    if (action == Action::UndoAdd)
+        Run(Action::Add);
+    if (action == Action::UndoAddDisk) {
+        Form6->Hide();
+        Run(Action::AddDisk);
+    }
+    if (action == Action::AddDisk) {
+        Form6->Hide();
+        ShowDisk();
+    }
 }
 
 void FaultTest::SetFile(const QByteArray& bytes) {
@@ -147,10 +180,21 @@ QStringList FaultTest::Run(Action action) {
         Form3->BitBtn1->Click();
         break;
     case Action::Undo:
+    case Action::UndoAdd:
+    case Action::UndoAddDisk:
         QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
         break;
+    case Action::AddDisk:
+        // After an add that went through the window is gone: it is shown again, read.
+        if (!Form6->Visible())
+            ShowDisk();
+        Form6->BitBtn1->Click();
+        break;
     }
-    return boxes.Texts();
+    QStringList texts = boxes.Texts();
+    // The box that tells of a disk's add that went through is no failure.
+    texts.removeAll(QString::fromUtf8("Добавлено записей: 3."));
+    return texts;
 }
 
 QStringList FaultTest::Leftovers() const {
@@ -185,6 +229,13 @@ void FaultTest::everyFailedCallLeavesOldOrNew_data() {
         {"undo", Action::Undo, catalogue},
         {"undo, LF alone and bytes after a Ctrl-Z", Action::Undo,
          QByteArray("a\nb\nc\r\nd\r\ne\nf\r\n\x1atail\n")},
+        {"undo of an add", Action::UndoAdd, catalogue},
+        {"undo of an add, incomplete entry", Action::UndoAdd, QByteArray("a\r\nb")},
+        {"undo of an add in front of a Ctrl-Z", Action::UndoAdd,
+         QByteArray("a\r\nb\r\nc\r\n\x1atail")},
+        {"a disk's contents", Action::AddDisk, catalogue},
+        {"a disk's contents, no file", Action::AddDisk, kMissing},
+        {"undo of a disk's contents", Action::UndoAddDisk, catalogue},
     };
     for (const Row& row : rows) {
         QTest::newRow(row.name) << row.action << row.before << false;
@@ -207,11 +258,11 @@ void FaultTest::everyFailedCallLeavesOldOrNew() {
     QCOMPARE(Run(action), QStringList());
     const QByteArray after = app_->ReadData();
     // A second undo has nothing left to undo.
-    const QStringList secondBoxes = action == Action::Undo ? kNothingToUndo : QStringList();
+    const QStringList secondBoxes = IsUndo(action) ? kNothingToUndo : QStringList();
     QCOMPARE(Run(action), secondBoxes);
     const QByteArray afterTwo = app_->ReadData();
     QVERIFY(after != old || action == Action::StartUp);
-    if (action == Action::Undo)
+    if (IsUndo(action))
         QCOMPARE(after, before);
 
     const std::uint64_t injectedBefore = FaultPlan::InjectedEver();
@@ -256,6 +307,10 @@ void FaultTest::everyFailedCallLeavesOldOrNew() {
                         // failed too.
                         if (action == Action::Add && !cleanUpFails)
                             QVERIFY2(now == old, qPrintable(where));
+                        // A disk's add that says it failed added nothing, or its window is
+                        // gone: the entries went in and the grid failed to show them.
+                        if (action == Action::AddDisk && !cleanUpFails)
+                            QVERIFY2(now == old || !Form6->Visible(), qPrintable(where));
                     } else {
                         // Only a failure that cannot matter goes unreported.
                         QVERIFY2(now == after, qPrintable(where));

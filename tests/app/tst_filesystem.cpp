@@ -11,7 +11,7 @@
 
 #include "vcl/BitBtn.h"
 #include "vcl/LabeledEdit.h"
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QDir>
 #include <QFile>

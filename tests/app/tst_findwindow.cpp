@@ -10,7 +10,7 @@
 #include "vcl/BitBtn.h"
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QAccessible>
 #include <QApplication>

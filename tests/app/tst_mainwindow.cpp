@@ -10,7 +10,7 @@
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
 #include "vcl/Colors.h"
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QApplication>
 #include <QDir>

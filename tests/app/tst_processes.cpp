@@ -13,7 +13,7 @@
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
 #include "vcl/LabeledEdit.h"
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QApplication>
 #include <QDir>

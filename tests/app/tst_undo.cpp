@@ -1,16 +1,18 @@
-// Ctrl+Z in the main window: the file as it was just before the last delete, byte for byte,
-// while the file is still as that delete left it, and only then.
+// Ctrl+Z in the main window: the file as it was just before the last change of any kind (an
+// add, a delete, an append of many entries at once), byte for byte, while the file is still
+// as that change left it, and only then.
 
 #include "FileIdentity.h"
 #include "support/AppFixture.h"
 
+#include "RecordFile.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
 #include "vcl/BitBtn.h"
 #include "vcl/LabeledEdit.h"
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -40,14 +42,24 @@ private slots:
 
     void undoGivesTheOldFileBack_data();
     void undoGivesTheOldFileBack();
+    void undoOfAnAddToNoFileLeavesItEmpty();
     void nothingToUndo_data();
     void nothingToUndo();
+    void onlyTheLastChangeIsUndone();
+    void changeThatFailedKeepsTheUndoBefore_data();
+    void changeThatFailedKeepsTheUndoBefore();
     void deleteThatDeletedNothingKeepsTheUndo();
+    void heldFileFailsAndCanBeTriedAgain_data();
     void heldFileFailsAndCanBeTriedAgain();
 
 private:
-    // Deletes the entry with that number through the delete window; returns the boxes' texts.
+    // Makes a change of that kind ("delete N", "add", "append") through the windows, or as a
+    // feature that appends several entries at once does; returns the boxes' texts.
+    QStringList Change(const QString& change);
+    // Deletes the entry with that number through the delete window.
     QStringList Delete(const QString& number);
+    // One entry through the add window, which stays open.
+    QStringList Add(const QString& name);
     // Ctrl+Z in the main window; returns the boxes shown.
     QStringList Undo(QList<int>* icons = nullptr, QStringList* captions = nullptr);
     QStringList GridColumn(int col) const;
@@ -64,12 +76,38 @@ void UndoTest::cleanup() {
     app_.reset();
 }
 
+QStringList UndoTest::Change(const QString& change) {
+    if (change.startsWith("delete "))
+        return Delete(change.mid(7));
+    if (change == "add")
+        return Add("new");
+    MessageBoxCatcher boxes;
+    textfile::TextFile file(RecordFileName);
+    OpenForAppending(file);
+    for (const char* name : {"i1", "i2", "i3"}) {
+        file.WriteLn(name);
+        file.WriteLn("d");
+        file.WriteLn("t");
+    }
+    Form1->KeepChange(file.CloseKeepingChange(), 0);
+    return boxes.Texts();
+}
+
 QStringList UndoTest::Delete(const QString& number) {
     MessageBoxCatcher boxes;
     QTest::mouseClick(Form1->BitBtn2, Qt::LeftButton);
     Form3->LabeledEdit1->setFocus();
     TypeText(Form3->LabeledEdit1, number);
     QTest::mouseClick(Form3->BitBtn1, Qt::LeftButton);
+    return boxes.Texts();
+}
+
+QStringList UndoTest::Add(const QString& name) {
+    MessageBoxCatcher boxes;
+    QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
+    Form2->LabeledEdit1->setFocus();
+    TypeText(Form2->LabeledEdit1, name);
+    QTest::keyClick(Form2->LabeledEdit1, Qt::Key_Return);
     return boxes.Texts();
 }
 
@@ -100,34 +138,56 @@ QStringList UndoTest::Leftovers() const {
 
 void UndoTest::undoGivesTheOldFileBack_data() {
     QTest::addColumn<QByteArray>("before");
-    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("change");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("currentRow");
 
-    QTest::newRow("plain") << QByteArray("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\nc\r\n3\r\nz\r\n") << "2"
-                           << QStringList{"a", "b", "c"} << 2;
-    QTest::newRow("LF-only lines and lone CRs") << QByteArray("a\n1\nx\nb\r2\n2\ny\r\r\nc\n3\r\nz")
-                                                << "1" << QStringList{"a", "b2", "c"} << 1;
-    QTest::newRow("bytes after a Ctrl-Z")
-        << QByteArray("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n\x1Atail\r\n\0more", 31) << "2"
-        << QStringList{"a", "b"} << 2;
-    QTest::newRow("duplicates deleted together come back in their places")
-        << QByteArray("b\r\n2\r\ny\r\na\r\n1\r\nx\r\nc\r\n3\r\nz\r\na\r\n1\r\nx\r\n") << "4"
-        << QStringList{"b", "a", "c", "a"} << 2;
-    QTest::newRow("the only entry, incomplete")
-        << QByteArray("a\r\n1") << "1" << QStringList{"a"} << 1;
+    const QByteArray plain("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\nc\r\n3\r\nz\r\n");
+    const QByteArray odd("a\n1\nx\nb\r2\n2\ny\r\r\nc\n3\r\nz");
+    const QByteArray ctrlZ("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n\x1Atail\r\n\0more", 31);
+    const QByteArray duplicates("b\r\n2\r\ny\r\na\r\n1\r\nx\r\nc\r\n3\r\nz\r\na\r\n1\r\nx\r\n");
+    const QByteArray incomplete("a\r\n1");
+    const QStringList abc{"a", "b", "c"};
+    const QStringList odd3{"a", "b2", "c"};
+
+    // A delete shows the first entry that came back.
+    QTest::newRow("delete, plain") << plain << "delete 2" << abc << 2;
+    QTest::newRow("delete, LF-only lines and lone CRs") << odd << "delete 1" << odd3 << 1;
+    QTest::newRow("delete, bytes after a Ctrl-Z")
+        << ctrlZ << "delete 2" << QStringList{"a", "b"} << 2;
+    QTest::newRow("delete, duplicates come back in their places")
+        << duplicates << "delete 4" << QStringList{"b", "a", "c", "a"} << 2;
+    QTest::newRow("delete, the only entry, incomplete")
+        << incomplete << "delete 1" << QStringList{"a"} << 1;
+
+    // An add or an append shows the row before it: the last one left.
+    for (const QString change : {"add", "append"}) {
+        const QByteArray prefix = change.toLatin1() + ", ";
+        QTest::newRow(prefix + "plain") << plain << change << abc << 3;
+        QTest::newRow(prefix + "LF-only lines, lone CRs, no last line end")
+            << odd << change << odd3 << 3;
+        QTest::newRow(prefix + "in front of a Ctrl-Z")
+            << ctrlZ << change << QStringList{"a", "b"} << 2;
+        QTest::newRow(prefix + "duplicates")
+            << duplicates << change << QStringList{"b", "a", "c", "a"} << 4;
+        QTest::newRow(prefix + "incomplete last entry")
+            << incomplete << change << QStringList{"a"} << 1;
+        QTest::newRow(prefix + "lone CR at the very end")
+            << QByteArray("a\r\n1\r\nx\r") << change << QStringList{"a"} << 1;
+        QTest::newRow(prefix + "empty file") << QByteArray() << change << QStringList{""} << 1;
+    }
 }
 
 void UndoTest::undoGivesTheOldFileBack() {
     QFETCH(QByteArray, before);
-    QFETCH(QString, key);
+    QFETCH(QString, change);
     QFETCH(QStringList, names);
     QFETCH(int, currentRow);
     app_->WriteData(before);
     app_->CreateForms();
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
-    QCOMPARE(Delete(key), QStringList());
+    QCOMPARE(Change(change), QStringList());
     QVERIFY(app_->ReadData() != before);
 
     QCOMPARE(Undo(), QStringList());
@@ -145,45 +205,65 @@ void UndoTest::undoGivesTheOldFileBack() {
     QCOMPARE(app_->ReadData(), before);
 }
 
+// The add made the file; without it there are no entries, as in an empty file.
+void UndoTest::undoOfAnAddToNoFileLeavesItEmpty() {
+    app_->CreateForms();
+    QVERIFY(QFile::remove(app_->Path()));
+    QCOMPARE(Add("new"), QStringList());
+    QCOMPARE(app_->ReadData(), QByteArray("new\r\n\r\n\r\n"));
+    QCOMPARE(Undo(), QStringList());
+    QCOMPARE(app_->ReadData(), QByteArray());
+    QCOMPARE(GridColumn(1), QStringList{""});
+    QCOMPARE(Undo(), QStringList{kNothingToUndo});
+}
+
 void UndoTest::nothingToUndo_data() {
+    QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("since");
-    QTest::newRow("no delete made") << "nothing";
-    QTest::newRow("after an add") << "add";
-    QTest::newRow("after another opening's append") << "append";
-    QTest::newRow("after an edit that keeps the size and the time") << "edit";
-    QTest::newRow("after another program's rewrite") << "replace";
-    QTest::newRow("after the file was removed") << "remove";
-    QTest::newRow("after an undo") << "undo";
+    QTest::newRow("no change made") << ""
+                                    << "nothing";
+    for (const QString change : {"delete 1", "add", "append"}) {
+        const QByteArray prefix = change.toLatin1() + ", then ";
+        QTest::newRow(prefix + "another opening's append") << change << "append";
+        QTest::newRow(prefix + "an edit of the first byte that keeps the size and the time")
+            << change << "edit first";
+        QTest::newRow(prefix + "an edit of the last byte that keeps the size and the time")
+            << change << "edit last";
+        QTest::newRow(prefix + "the file cut back by another program") << change << "cut";
+        QTest::newRow(prefix + "another program's rewrite") << change << "replace";
+        QTest::newRow(prefix + "the file removed") << change << "remove";
+        QTest::newRow(prefix + "an undo") << change << "undo";
+    }
 }
 
 void UndoTest::nothingToUndo() {
+    QFETCH(QString, change);
     QFETCH(QString, since);
     const QByteArray before("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
     app_->WriteData(before);
     app_->CreateForms();
-    if (since != "nothing")
-        QCOMPARE(Delete("1"), QStringList());
+    if (!change.isEmpty())
+        QCOMPARE(Change(change), QStringList());
     const QString path = app_->Path();
-    if (since == "add") {
-        MessageBoxCatcher boxes;
-        Form1->BitBtn1->Click();
-        Form2->LabeledEdit1->setText("c");
-        Form2->BitBtn1->Click();
-        Form2->BitBtn2->Click();
-        QCOMPARE(boxes.Texts(), QStringList());
-    } else if (since == "append") {
+    if (since == "append") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::Append));
         file.write("c\r\n3\r\nz\r\n");
-    } else if (since == "edit") {
+    } else if (since.startsWith("edit")) {
         // Same size, same modification time, one byte else: only the bytes tell.
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
-        QVERIFY(file.seek(0));
+        QVERIFY(file.seek(since == "edit first" ? 0 : file.size() - 3));
         file.write("B");
         QVERIFY(file.flush());
         QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+        file.close();
+    } else if (since == "cut") {
+        // After an add, what it was before the change, but not what the change left.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(change.startsWith("delete") ? 3 : before.size()));
         file.close();
     } else if (since == "replace") {
         WriteFile(path + ".new", "b\r\n2\r\nY\r\n");
@@ -207,6 +287,50 @@ void UndoTest::nothingToUndo() {
     QCOMPARE(app_->ReadData(), now);
     QVERIFY(IdentityOf(path) == identity);
     QCOMPARE(Leftovers(), QStringList());
+    // And the undo is spent.
+    QCOMPARE(Undo(), QStringList{kNothingToUndo});
+}
+
+// Each change takes the place of the one before: one level, whatever their kinds.
+void UndoTest::onlyTheLastChangeIsUndone() {
+    const QByteArray before("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
+    app_->WriteData(before);
+    app_->CreateForms();
+    QCOMPARE(Delete("1"), QStringList());
+    const QByteArray deleted = app_->ReadData();
+    QCOMPARE(Add("c"), QStringList());
+    QCOMPARE(Add("d"), QStringList());
+    const QByteArray added = app_->ReadData();
+    QCOMPARE(added, deleted + "c\r\n\r\n\r\nd\r\n\r\n\r\n");
+
+    QCOMPARE(Undo(), QStringList());
+    QCOMPARE(app_->ReadData(), deleted + "c\r\n\r\n\r\n");
+    QCOMPARE(GridColumn(1), (QStringList{"b", "c"}));
+    QCOMPARE(Form1->StringGrid1->Row(), 2);
+    QCOMPARE(Undo(), QStringList{kNothingToUndo});
+}
+
+void UndoTest::changeThatFailedKeepsTheUndoBefore_data() {
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("add") << "add";
+    QTest::newRow("delete") << "delete 1";
+}
+
+// A change that failed wrote nothing, so the one before it is still the last.
+void UndoTest::changeThatFailedKeepsTheUndoBefore() {
+    QFETCH(QString, failing);
+    const QByteArray before("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
+    app_->WriteData(before);
+    app_->CreateForms();
+    QCOMPARE(Add("c"), QStringList());
+    const QByteArray added = app_->ReadData();
+    {
+        ForeignLock lock(app_->Path());
+        QCOMPARE(Change(failing), QStringList{"I/O error 32."});
+    }
+    QCOMPARE(app_->ReadData(), added);
+    QCOMPARE(Undo(), QStringList());
+    QCOMPARE(app_->ReadData(), before);
 }
 
 void UndoTest::deleteThatDeletedNothingKeepsTheUndo() {
@@ -220,18 +344,27 @@ void UndoTest::deleteThatDeletedNothingKeepsTheUndo() {
     QCOMPARE(app_->ReadData(), before);
 }
 
+void UndoTest::heldFileFailsAndCanBeTriedAgain_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("delete") << "delete 1" << QStringList{"b"};
+    QTest::newRow("add") << "add" << QStringList{"a", "b"};
+}
+
 void UndoTest::heldFileFailsAndCanBeTriedAgain() {
+    QFETCH(QString, change);
+    QFETCH(QStringList, names);
     const QByteArray before("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
     app_->WriteData(before);
     app_->CreateForms();
-    QCOMPARE(Delete("1"), QStringList());
-    const QByteArray deleted = app_->ReadData();
+    QCOMPARE(Change(change), QStringList());
+    const QByteArray changed = app_->ReadData();
     {
         ForeignLock lock(app_->Path());
         QCOMPARE(Undo(), QStringList{"I/O error 32."});
     }
-    QCOMPARE(app_->ReadData(), deleted);
-    QCOMPARE(GridColumn(1), QStringList{"b"});
+    QCOMPARE(app_->ReadData(), changed);
+    QCOMPARE(GridColumn(1), names);
     QCOMPARE(Leftovers(), QStringList());
 
     QCOMPARE(Undo(), QStringList());

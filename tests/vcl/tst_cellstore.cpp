@@ -1,4 +1,4 @@
-#include "vcl/CellStore.h"
+#include "vcl/grid/CellStore.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // A grid's rows shown in another order than they are stored: what reads and writes by row
 // means then, the refill's pause of the order, rows added and dropped, and the find.
-#include "vcl/StringGrid.h"
-#include "vcl/TextFinder.h"
+#include "vcl/grid/StringGrid.h"
+#include "vcl/grid/TextFinder.h"
 
 #include <QTest>
 #include <QWidget>

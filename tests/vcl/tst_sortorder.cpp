@@ -1,4 +1,4 @@
-#include "vcl/CellStore.h"
+#include "vcl/grid/CellStore.h"
 #include "vcl/grid/ColumnSort.h"
 #include "vcl/grid/DateKey.h"
 #include "vcl/grid/SortKey.h"

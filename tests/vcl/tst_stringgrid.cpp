@@ -1,4 +1,4 @@
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QAccessible>
 #include <QKeyEvent>

@@ -80,6 +80,13 @@ void Sync(int fd) {
     }
 }
 
+void Truncate(int fd, off_t length) {
+    while (FaultPlan::Fails(FaultPlan::Call::Truncate) || ::ftruncate(fd, length) != 0) {
+        if (errno != EINTR)
+            Raise(errno);
+    }
+}
+
 void CutBack(int fd, off_t length) noexcept {
     // A signal must not leave the failed lines in place.
     while ((FaultPlan::Fails(FaultPlan::Call::Truncate) || ::ftruncate(fd, length) != 0) &&

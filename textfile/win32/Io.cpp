@@ -96,6 +96,15 @@ void Sync(NativeHandle fd) {
         RaiseLastError();
 }
 
+void Truncate(NativeHandle fd, FileOffset length) {
+    const HANDLE handle = win32::AsHandle(fd);
+    LARGE_INTEGER end{};
+    end.QuadPart = length;
+    if (FaultPlan::Fails(FaultPlan::Call::Truncate) ||
+        !::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle))
+        RaiseLastError();
+}
+
 void CutBack(NativeHandle fd, FileOffset length) noexcept {
     const HANDLE handle = win32::AsHandle(fd);
     LARGE_INTEGER end{};

@@ -1,7 +1,7 @@
 #include "vcl/grid/CollationTable.h"
 
 #include "textfile/CodePage.h"
-#include "vcl/CaseFolding.h"
+#include "vcl/grid/CaseFolding.h"
 
 #include <QChar>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "vcl/grid/ColumnSort.h"
 
-#include "vcl/CellStore.h"
+#include "vcl/grid/CellStore.h"
 #include "vcl/grid/DateKey.h"
 #include "vcl/grid/SortKey.h"
 

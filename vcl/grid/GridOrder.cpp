@@ -1,6 +1,6 @@
 #include "vcl/grid/GridOrder.h"
 
-#include "vcl/CellStore.h"
+#include "vcl/grid/CellStore.h"
 
 #include <algorithm>
 #include <utility>

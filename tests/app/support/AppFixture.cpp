@@ -4,6 +4,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit6.h"
 
 #include "textfile/CodePage.h"
 #include "vcl/Application.h"
@@ -82,6 +83,7 @@ void AppFixture::CreateForms() {
     vcl::Application->CreateForm(Form2);
     vcl::Application->CreateForm(Form3);
     vcl::Application->CreateForm(Form4);
+    vcl::Application->CreateForm(Form6);
 }
 
 void AppFixture::DestroyForms() {
@@ -90,6 +92,7 @@ void AppFixture::DestroyForms() {
     Form2 = nullptr;
     Form3 = nullptr;
     Form4 = nullptr;
+    Form6 = nullptr;
 }
 
 QString AppFixture::Path(const QString& name) const {

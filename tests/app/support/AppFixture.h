@@ -13,7 +13,7 @@ class FaultPlan;
 }
 
 // Each test of the windows runs in a fresh empty directory that is the current directory,
-// with the four windows created as the program creates them.
+// with the windows created as the program creates them.
 class AppFixture {
 public:
     AppFixture();
@@ -21,7 +21,7 @@ public:
     AppFixture(const AppFixture&) = delete;
     AppFixture& operator=(const AppFixture&) = delete;
 
-    // Creates Form1 to Form4 in the program's order; only Form1's creation reads data.txt.
+    // Creates the windows in the program's order; only Form1's creation reads data.txt.
     void CreateForms();
     void DestroyForms();
 

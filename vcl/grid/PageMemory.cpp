@@ -1,4 +1,4 @@
-#include "vcl/PageMemory.h"
+#include "vcl/grid/PageMemory.h"
 
 #include <cstdint>
 #include <cstdlib>

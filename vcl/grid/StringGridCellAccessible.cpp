@@ -1,7 +1,7 @@
-#include "vcl/StringGridCellAccessible.h"
+#include "vcl/grid/StringGridCellAccessible.h"
 
 #include "vcl/CodePageText.h"
-#include "vcl/StringGrid.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QWidget>
 #include <QWindow>

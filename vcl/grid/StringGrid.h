@@ -1,36 +1,39 @@
 #pragma once
 
+// The string grid and how its parts work together. TStringGrid is the control: its
+// properties, its events and the face the windows use. It owns one of each part and is the
+// only one that changes them; the parts never see the control, and calls go one way, from it
+// down:
+//   TCellStore      the cells as bytes (CellStore.h), searched by TTextFinder (TextFinder.h);
+//   TGridGeometry   rows and columns to rectangles, the top row, the scroll range;
+//   TGridSelection  the current cell and the selected rectangle, and their notices;
+//   TGridOrder      the order the rows are shown in, sorted by a column or as stored;
+//   TGridPainter    draws the view from the four above;
+//   TGridInput      turns keys, mouse and wheel into moves, which the control carries out.
+// Geometry and painter read the store (and the painter the selection) by reference, for as
+// long as the control lives; GridScrollBar is the control's scroll bar. TStringGridAccessible
+// presents the control to assistive technology through its public face, as a window would;
+// the control only installs its factory.
+
 #include "textfile/AnsiString.h"
-#include "vcl/CellStore.h"
 #include "vcl/Colors.h"
+#include "vcl/grid/CellStore.h"
+#include "vcl/grid/GridGeometry.h"
+#include "vcl/grid/GridInput.h"
 #include "vcl/grid/GridOrder.h"
+#include "vcl/grid/GridPainter.h"
+#include "vcl/grid/GridSelection.h"
 
 #include <QAbstractScrollArea>
-#include <QByteArray>
-#include <QFont>
-#include <QHash>
 #include <QRect>
-#include <QStaticText>
 #include <QString>
 
 #include <functional>
 #include <string_view>
-#include <vector>
-
-class QPainter;
 
 namespace vcl {
 
 class TTextFinder;
-
-// The rectangle of selected cells, inclusive on every side.
-struct TGridRect {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-    friend bool operator==(const TGridRect&, const TGridRect&) = default;
-};
 
 // A grid of text cells in the code page, addressed by column and row from 0, with fixed
 // rows at the top and fixed columns at the left that stay in view. The cells are kept as
@@ -68,12 +71,12 @@ public:
         }
         ResizeRows(count);
     }
-    int FixedCols() const noexcept { return fixedCols_; }
+    int FixedCols() const noexcept { return geometry_.FixedCols(); }
     void SetFixedCols(int count);
-    int FixedRows() const noexcept { return fixedRows_; }
+    int FixedRows() const noexcept { return geometry_.FixedRows(); }
     void SetFixedRows(int count);
 
-    int DefaultRowHeight() const noexcept { return rowHeight_; }
+    int DefaultRowHeight() const noexcept { return geometry_.RowHeight(); }
     void SetDefaultRowHeight(int pixels);
     int ColWidth(int col) const;
     void SetColWidth(int col, int pixels);
@@ -81,9 +84,9 @@ public:
     QString ColWidthsText() const;
     void SetColWidthsText(const QString& widths);
 
-    TColor Color() const noexcept { return color_; }
+    TColor Color() const noexcept { return painter_.Color(); }
     void SetColor(TColor color);
-    TColor FixedColor() const noexcept { return fixedColor_; }
+    TColor FixedColor() const noexcept { return painter_.FixedColor(); }
     void SetFixedColor(TColor color);
 
     // Cells outside the grid read as empty; writing one is ignored. Rows are counted as they
@@ -102,19 +105,20 @@ public:
     }
 
     // The current cell and the selected rectangle (which holds the current cell).
-    int Col() const noexcept { return col_; }
-    int Row() const noexcept { return row_; }
+    int Col() const noexcept { return selection_.Col(); }
+    int Row() const noexcept { return selection_.Row(); }
     void SetCurrent(int col, int row);
-    TGridRect Selection() const noexcept { return selection_; }
+    TGridRect Selection() const noexcept { return selection_.Rect(); }
     // Makes the row's first scrollable cell current and selects that row alone, scrolling
     // the least it must to show it, as a move by the keyboard does.
     void SelectRow(int row);
 
     // The first row from `from` up to, not including, `to` that holds the text in one of its
-    // scrollable columns, or -1. The fixed columns are not searched.
-    // Rows are looked at in the order they are shown.
+    // scrollable columns, or -1. The fixed columns are not searched. Rows are looked at in
+    // the order they are shown.
     int FindRow(const TTextFinder& text, int from, int to) const noexcept {
-        return order_.FindRow(cells_, text, fixedCols_, ColCount() - 1, fixedRows_, from, to);
+        return order_.FindRow(cells_, text, geometry_.FixedCols(), ColCount() - 1,
+                              geometry_.FixedRows(), from, to);
     }
 
     // The rows shown sorted by a scrollable column, or in the order they are stored (a
@@ -141,7 +145,7 @@ public:
     std::function<void()> OnSort;
 
     // The first scrollable row in view, and how many scrollable rows fit wholly.
-    int TopRow() const noexcept { return topRow_; }
+    int TopRow() const noexcept { return geometry_.TopRow(); }
     void SetTopRow(int row);
     int VisibleRowCount() const;
 
@@ -165,17 +169,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    struct TCellPos {
-        int col = 0;
-        int row = 0;
-    };
-
-    int RowPitch() const noexcept { return rowHeight_ + 1; }
+    // The viewport's size as the geometry reckons with it, even before the first layout.
+    QSize ViewSize() const;
     int ViewHeight() const;
-    int ViewWidth() const;
-    int MaxTopRow() const;
-    int ColLeft(int col) const;
-    int ColAtX(int x) const;
+    int MaxTopRow() const { return geometry_.MaxTopRow(ViewHeight()); }
     void ResizeRows(int count);
     void RowsAdded() {
         if (!rangeDirty_ || !rangeUpdatePosted_)
@@ -189,47 +186,25 @@ private:
     void RequestRepaint();
     void MarkRangeDirty();
     void UpdateScrollRange();
-    void NotifyCurrentCell();
-    void NotifySelection(const TGridRect& old);
-    bool Highlighted(int col, int row) const;
-    // The colour a cell is filled with.
-    TColor CellColour(int col, int row) const;
-    // A cell's text and focus rectangle, over its fill.
-    void DrawCell(QPainter& painter, int col, int row, const QRect& cell);
-    // The text of a cell as laid out for drawing, kept from one paint to the next.
-    const QStaticText& Laid(const QPainter& painter, std::string_view bytes);
-    // The small triangle in the sorted column's header cell, pointing the way of the order.
-    void DrawSortMark(QPainter& painter, const QRect& cell) const;
     // Puts the current cell back on its stored row after the order changed: where the view
     // shows it still, or the same distance from the top as before.
     void FollowRow(int dataRow, int offset);
 
     TCellStore cells_;
-    TGridOrder order_;
-    bool cutWhileSuspended_ = false;
-    int resumeOffset_ = 0;
-    std::vector<int> colWidths_;
-    int fixedCols_ = 1;
-    int fixedRows_ = 1;
-    int rowHeight_ = 24;
-    TColor color_ = clWindow;
-    TColor fixedColor_ = clBtnFace;
-    int col_ = 1;
-    int row_ = 1;
-    TCellPos anchor_{1, 1};
-    TGridRect selection_{1, 1, 1, 1};
-    int topRow_ = 1;
-    int wheelDelta_ = 0;
-    bool dragging_ = false;
-    // Changes only mark these; the view catches up once, when the event loop runs.
+    // Changes only mark these; the view catches up once, when the event loop runs. They sit
+    // beside the cells, which a load writes with them row after row.
     bool repaintRequested_ = false;
     bool rangeDirty_ = false;
     bool rangeUpdatePosted_ = false;
     bool syncingScrollBar_ = false;
-    // Keyed by the bytes shown, so a cell that changed finds its new text laid out anew.
-    QHash<QByteArray, QStaticText> laidTexts_;
-    QFont laidFont_;
-    qreal lineHeight_ = 0;
+    TGridGeometry geometry_;
+    TGridSelection selection_;
+    TGridOrder order_;
+    TGridPainter painter_{cells_, order_, geometry_, selection_};
+    TGridInput input_;
+    // Set when the rows are cut back while the order is suspended, for ResumeOrder.
+    bool cutWhileSuspended_ = false;
+    int resumeOffset_ = 0;
 };
 
 } // namespace vcl

@@ -1,4 +1,4 @@
-#include "vcl/GridScrollBar.h"
+#include "vcl/grid/GridScrollBar.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,6 +1,6 @@
-#include "vcl/CellStore.h"
+#include "vcl/grid/CellStore.h"
 
-#include "vcl/TextFinder.h"
+#include "vcl/grid/TextFinder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "vcl/CaseFolding.h"
+#include "vcl/grid/CaseFolding.h"
 
 #include "textfile/CodePage.h"
 

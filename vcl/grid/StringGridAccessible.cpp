@@ -1,8 +1,8 @@
-#include "vcl/StringGridAccessible.h"
+#include "vcl/grid/StringGridAccessible.h"
 
 #include "vcl/CodePageText.h"
-#include "vcl/StringGrid.h"
-#include "vcl/StringGridCellAccessible.h"
+#include "vcl/grid/StringGrid.h"
+#include "vcl/grid/StringGridCellAccessible.h"
 
 #include <QStringList>
 

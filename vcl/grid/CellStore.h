@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl/PageMemory.h"
+#include "vcl/grid/PageMemory.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "vcl/IntToStr.h"
+#include "vcl/grid/IntToStr.h"
 
 #include <charconv>
 

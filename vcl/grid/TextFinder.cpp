@@ -1,6 +1,6 @@
-#include "vcl/TextFinder.h"
+#include "vcl/grid/TextFinder.h"
 
-#include "vcl/CaseFolding.h"
+#include "vcl/grid/CaseFolding.h"
 
 namespace vcl {
 
