@@ -23,11 +23,13 @@
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -165,6 +167,34 @@ void PressUndo() {
     QApplication::sendEvent(Form1->StringGrid1, &press);
 }
 
+// Answers the box an export or an import ends with, as soon as it is up.
+class BoxCloser {
+public:
+    BoxCloser() {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        timer_.start(1);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// The floor for an export: its bytes written to a new file, flushed and renamed over a copy.
+void WriteOver(const std::string& bytes, const char* target) {
+    const std::string fresh = std::string(target) + ".new";
+    const int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(fd) != 0) {
+        std::fprintf(stderr, "write failed\n");
+        std::exit(1);
+    }
+    ::close(fd);
+    ::rename(fresh.c_str(), target);
+}
+
 void Load(vcl::TStringGrid& grid) {
     RefillGrid(grid, false);
     NumberRows(grid);
@@ -207,6 +237,15 @@ int MeasureRss(const char* mode, const char* dir) {
         grid.SetRowCount(2);
         Load(grid);
         grid.SortBy(1, false);
+    } else if (std::strcmp(mode, "export") == 0) {
+        vcl::Application->CreateForm(Form1);
+        BoxCloser boxes;
+        Form1->ExportCsv("export.csv");
+    } else if (std::strcmp(mode, "import") == 0) {
+        // An empty catalogue, and the export of a million entries beside it.
+        vcl::Application->CreateForm(Form1);
+        BoxCloser boxes;
+        Form1->ImportCsv("export.csv");
     } else {
         vcl::Application->CreateForm(Form1);
         vcl::Application->CreateForm(Form3);
@@ -476,6 +515,8 @@ int main(int argc, char* argv[]) {
     // One add through the add window, on a million entries and on ten.
     auto add = [](const Catalogue& catalogue) {
         QDir::setCurrent(catalogue.dir);
+        // The add hands its change to the main window, as in the program.
+        vcl::Application->CreateForm(Form1);
         vcl::Application->CreateForm(Form2);
         const double seconds = Median(
             7, [] { Form2->BitBtn1Click(); },
@@ -486,6 +527,7 @@ int main(int argc, char* argv[]) {
                 Form2->LabeledEdit3->SetText("22.12.2026");
             });
         vcl::Application->DestroyForms();
+        Form1 = nullptr;
         Form2 = nullptr;
         return seconds;
     };
@@ -549,6 +591,65 @@ int main(int argc, char* argv[]) {
     ratios.emplace_back("delete/copy", remove / copy);
     ratios.emplace_back("undo/copy@1000000", undo / copy);
 
+    // The export of a million entries against writing its bytes with a flush and a rename; its
+    // import into an empty catalogue against loading the catalogue.
+    QDir::setCurrent(million.dir);
+    vcl::Application->CreateForm(Form1);
+    const QString exportPath = million.dir + "/export.csv";
+    const QByteArray writePath = QFile::encodeName(root.filePath("written.csv"));
+    std::string exported;
+    Pair exports{};
+    {
+        BoxCloser boxes;
+        Form1->ExportCsv("export.csv");
+        exported = ReadWhole(exportPath);
+        exports = MedianPair(
+            7, [&] { WriteOver(exported, writePath.constData()); },
+            [] { Form1->ExportCsv("export.csv"); });
+    }
+    if (ReadWhole(exportPath) != exported) {
+        std::fprintf(stderr, "the exports differ\n");
+        return 1;
+    }
+    const QString importDir = root.filePath("import");
+    QDir().mkpath(importDir);
+    WriteWhole(importDir + "/export.csv", exported);
+    WriteWhole(importDir + "/data.txt", "");
+    std::unique_ptr<vcl::TStringGrid> loadGrid;
+    Pair imports{};
+    {
+        BoxCloser boxes;
+        imports = MedianPair(
+            5,
+            [&] {
+                QDir::setCurrent(million.dir);
+                loadGrid = std::make_unique<vcl::TStringGrid>();
+                loadGrid->SetColCount(4);
+                loadGrid->SetRowCount(2);
+                Load(*loadGrid);
+                loadGrid.reset();
+                QDir::setCurrent(importDir);
+            },
+            [] { Form1->ImportCsv("export.csv"); },
+            [&] {
+                WriteWhole(importDir + "/data.txt", "");
+                RefillGrid(*Form1->StringGrid1, true);
+            });
+    }
+    if (ReadWhole(importDir + "/data.txt") != master) {
+        std::fprintf(stderr, "the import did not give the catalogue back\n");
+        return 1;
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    WriteWhole(importDir + "/data.txt", "");
+    Row("export", million.entries, exports.second);
+    Row("write+rename", million.entries, exports.first);
+    Row("import", million.entries, imports.second);
+    Row("load", million.entries, imports.first);
+    ratios.emplace_back("export/write@1000000", exports.ratio);
+    ratios.emplace_back("import/load@1000000", imports.ratio);
+
     // Peak memory, each in a fresh process.
     const double fileSize = static_cast<double>(master.size());
     const double rssEmpty = ChildRss("load", empty.dir);
@@ -558,6 +659,8 @@ int main(int argc, char* argv[]) {
     const double undoRssEmpty = ChildRss("undo", empty.dir);
     const double undoRssMillion = ChildRss("undo", million.dir);
     const double sortRssMillion = ChildRss("sort", million.dir);
+    const double importRssMillion = ChildRss("import", importDir);
+    const double exportRssMillion = ChildRss("export", million.dir);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss load", million.entries,
                 rssMillion / 1048576.0);
     std::printf("%-22s %9d %12.1f MiB\n", "peak rss load", 0, rssEmpty / 1048576.0);
@@ -567,12 +670,20 @@ int main(int argc, char* argv[]) {
                 undoRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss sort", million.entries,
                 sortRssMillion / 1048576.0);
+    std::printf("%-22s %9zu %12.1f MiB\n", "peak rss import", million.entries,
+                importRssMillion / 1048576.0);
+    std::printf("%-22s %9zu %12.1f MiB\n", "peak rss export", million.entries,
+                exportRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "file size", million.entries, fileSize / 1048576.0);
+    std::printf("%-22s %9zu %12.1f MiB\n", "export size", million.entries,
+                static_cast<double>(exported.size()) / 1048576.0);
     ratios.emplace_back("rss/file", (rssMillion - rssEmpty) / fileSize);
     ratios.emplace_back("delete-rss/file", (deleteRssMillion - deleteRssEmpty) / fileSize);
     ratios.emplace_back("undo-rss/file", (undoRssMillion - undoRssEmpty) / fileSize);
     // What the sort holds beyond the loaded grid.
     ratios.emplace_back("sort-rss/file", (sortRssMillion - rssMillion) / fileSize);
+    ratios.emplace_back("import-rss/file", (importRssMillion - rssEmpty) / fileSize);
+    ratios.emplace_back("export-rss/file", (exportRssMillion - rssEmpty) / fileSize);
 
     // For reference: a plain item-per-cell table filled with the same 100,000 entries.
     const Catalogue& hundred = catalogues[3];

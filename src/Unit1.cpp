@@ -7,7 +7,12 @@
 #include "Unit4.h"
 #include "Unit6.h"
 
+#include "csv/CsvReader.h"
+#include "csv/CsvWriter.h"
+#include "csv/ERefusal.h"
 #include "vcl/Application.h"
+#include "vcl/OpenDialog.h"
+#include "vcl/SaveDialog.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <utility>
@@ -51,12 +56,15 @@ void TForm1::KeepChange(textfile::Change change, int entry) {
 }
 
 // Ctrl+F: the find window. F3: the next match of its text, without the window. Ctrl+Z: the
-// last change undone. Ctrl+D: the window that adds a disk's contents.
+// last change undone. Ctrl+D: the window that adds a disk's contents. Ctrl+E: the export to
+// CSV. Ctrl+I: the import from CSV.
 bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
     // With the Russian layout on, some systems name a letter key by its letter there:
-    // F is А, Z is Я.
+    // F is А, Z is Я, E is У, I is Ш.
     constexpr int kCyrillicA = 0x0410;
     constexpr int kCyrillicYa = 0x042F;
+    constexpr int kCyrillicU = 0x0423;
+    constexpr int kCyrillicSha = 0x0428;
     if ((key == Qt::Key_F || key == kCyrillicA) && held == Qt::ControlModifier) {
         vcl::Application->Dispatch([] { Form4->Show(); });
         return true;
@@ -73,6 +81,14 @@ bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
     constexpr int kCyrillicVe = 0x0412;
     if ((key == Qt::Key_D || key == kCyrillicVe) && held == Qt::ControlModifier) {
         vcl::Application->Dispatch([] { Form6->Show(); });
+        return true;
+    }
+    if ((key == Qt::Key_E || key == kCyrillicU) && held == Qt::ControlModifier) {
+        vcl::Application->Dispatch([this] { ExportCsvAsked(); });
+        return true;
+    }
+    if ((key == Qt::Key_I || key == kCyrillicSha) && held == Qt::ControlModifier) {
+        vcl::Application->Dispatch([this] { ImportCsvAsked(); });
         return true;
     }
     // Ctrl+1: the file's order; Ctrl+2, 3, 4: by name, disk, date, as a click on that
@@ -108,4 +124,78 @@ void TForm1::Undo() {
     RefillGrid(*StringGrid1, true);
     NumberRows(*StringGrid1);
     ShowEntry(*StringGrid1, changedEntry_ == 0 ? StringGrid1->RowCount() - 1 : changedEntry_);
+}
+
+void TForm1::ExportCsvAsked() {
+    vcl::TSaveDialog dialog(this);
+    dialog.SetTitle(QString::fromUtf8("Выгрузка записей в CSV"));
+    dialog.SetFilter(QString::fromUtf8("Таблицы CSV (*.csv);;Все файлы (*)"));
+    dialog.SetDefaultExt(QStringLiteral("csv"));
+    dialog.SetFileName(QStringLiteral("data.csv"));
+    if (dialog.Execute())
+        ExportCsv(dialog.FileName());
+}
+
+void TForm1::ImportCsvAsked() {
+    vcl::TOpenDialog dialog(this);
+    dialog.SetTitle(QString::fromUtf8("Загрузка записей из CSV"));
+    dialog.SetFilter(QString::fromUtf8("Таблицы CSV и текст (*.csv *.txt);;Все файлы (*)"));
+    if (dialog.Execute())
+        ImportCsv(dialog.FileName());
+}
+
+// Every row the grid shows, in its order, one line each; a failure leaves no half file.
+void TForm1::ExportCsv(const std::string& path) {
+    // The catalogue stays open for reading meanwhile: an export aimed at data.txt itself
+    // finds it held and writes nothing.
+    textfile::TextFile records(RecordFileName);
+    const bool readable = records.Reset() == 0;
+    const vcl::TStringGrid& grid = *StringGrid1;
+    int rows = grid.RowCount() - 1;
+    // An empty catalogue shows one empty row, which is no entry.
+    if (rows == 1 && grid.CellView(1, 1).empty() && grid.CellView(2, 1).empty() &&
+        grid.CellView(3, 1).empty() && (!readable || records.Eof()))
+        rows = 0;
+
+    csv::CsvWriter file(path);
+    file.Rewrite();
+    for (int row = 1; row <= rows; ++row)
+        file.WriteRecord(grid.CellView(1, row), grid.CellView(2, row), grid.CellView(3, row));
+    file.Close();
+    if (readable)
+        records.Close();
+    vcl::Application->ShowInformation(QString::fromUtf8("Выгружено записей: %1.").arg(rows));
+}
+
+// Every entry of the file, or none: what cannot be an entry is named and nothing is added.
+void TForm1::ImportCsv(const std::string& path) {
+    int added = 0;
+    try {
+        csv::CsvReader csvFile(path);
+        csvFile.Open();
+        // Opened at the first entry, so that a file without one changes nothing. A refusal
+        // or a failure ends the append without its close, which cuts it back to what the
+        // file held before.
+        textfile::TextFile file(RecordFileName);
+        csv::CsvReader::Entry entry;
+        while (csvFile.Next(entry)) {
+            if (!file.IsOpen())
+                OpenForAppending(file);
+            file.WriteLn(entry[0]);
+            file.WriteLn(entry[1]);
+            file.WriteLn(entry[2]);
+            ++added;
+        }
+        // The whole import is one change for Ctrl+Z.
+        if (file.IsOpen())
+            KeepChange(file.CloseKeepingChange(), 0);
+    } catch (const csv::ERefusal& refusal) {
+        vcl::Application->ShowError(QString::fromUtf8(refusal.what()));
+        return;
+    }
+    RefillGrid(*StringGrid1, true);
+    NumberRows(*StringGrid1);
+    if (added > 0)
+        ShowEntry(*StringGrid1, StringGrid1->RowCount() - added);
+    vcl::Application->ShowInformation(QString::fromUtf8("Добавлено записей: %1.").arg(added));
 }

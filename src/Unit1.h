@@ -5,6 +5,8 @@
 #include "textfile/Change.h"
 #include "vcl/Form.h"
 
+#include <string>
+
 // The main window: the numbered grid of every entry and the buttons to add, delete and leave.
 class TForm1 : public vcl::TForm, public Ui::TForm1 {
     Q_OBJECT
@@ -22,12 +24,19 @@ public:
     // the last one, which is what is left to show once an append is gone.
     void KeepChange(textfile::Change change, int entry);
 
+    // The catalogue into a CSV file, in the order the grid shows it; and the entries of a CSV
+    // file appended to the catalogue. Ctrl+E and Ctrl+I ask for the file's name first.
+    void ExportCsv(const std::string& path);
+    void ImportCsv(const std::string& path);
+
 protected:
     bool FormShortCut(int key, Qt::KeyboardModifiers held) override;
 
 private:
     void FindNext();
     void Undo();
+    void ExportCsvAsked();
+    void ImportCsvAsked();
 
     // The last change, until it is undone or the file has moved on; one level only.
     textfile::Change lastChange_;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -34,6 +35,20 @@ void TApplication::Initialize() {
     const QString icon = QStringLiteral(":/MAINICON");
     if (QFile::exists(icon))
         QApplication::setWindowIcon(QIcon(icon));
+    LoadTranslations();
+}
+
+void TApplication::LoadTranslations() {
+    if (translator_)
+        return;
+    // The Windows program carries them; on Linux they are the system's.
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral(":/translations/qtbase_ru.qm")) &&
+        !translator->load(QStringLiteral("qtbase_ru"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    translator_ = std::move(translator);
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form) {
@@ -104,6 +119,10 @@ void TApplication::ShowUnknownException() noexcept {
 
 void TApplication::ShowInformation(const QString& message) noexcept {
     ShowMessage(message, QMessageBox::Information);
+}
+
+void TApplication::ShowError(const QString& message) noexcept {
+    ShowMessage(message, QMessageBox::Critical);
 }
 
 void TApplication::ShowMessage(const QString& message, QMessageBox::Icon icon) noexcept {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QString>
+#include <QTranslator>
 
 #include <exception>
 #include <memory>
@@ -23,7 +24,8 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Gives every window the program's main icon, when the program carries one.
+    // Gives every window the program's main icon, when the program carries one, and Qt's own
+    // texts (the file dialogs, the standard buttons) in Russian, as the program's are.
     void Initialize();
 
     // Creates a form from its stored description, sets the reference, then runs its
@@ -66,6 +68,9 @@ public:
     // A message box as the failure's, with the information icon: it tells, nothing failed.
     void ShowInformation(const QString& message) noexcept;
 
+    // A message box as the failure's, for a refusal a handler words itself.
+    void ShowError(const QString& message) noexcept;
+
     // The text rule on its own: a full stop is appended unless the message is empty or its
     // last character's code is 46 or lower.
     static QString MessageText(const QString& message);
@@ -78,8 +83,11 @@ private:
     void AddForm(std::unique_ptr<TForm> form);
     void ShowUnknownException() noexcept;
     void ShowMessage(const QString& message, QMessageBox::Icon icon) noexcept;
+    void LoadTranslations();
 
     std::unique_ptr<QApplication> ownApplication_;
+    // After the application, so that it goes first.
+    std::unique_ptr<QTranslator> translator_;
     std::vector<std::unique_ptr<TForm>> forms_;
     QString programPath_; // argv[0], for when the system cannot tell the executable's path
     TForm* mainForm_ = nullptr;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "textfile/ByteReader.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace csv {
+
+// A file's bytes in large blocks, with a few bytes ahead always in view, so that a reader can
+// look past a CR or into a character of several bytes without caring where a block ends.
+class BlockBuffer {
+public:
+    explicit BlockBuffer(std::string name);
+
+    // Opens the file. Returns 0, or the error number of the failure.
+    [[nodiscard]] int Open() noexcept;
+
+    // Back to the first byte.
+    void Rewind();
+
+    // Whether count bytes are there from the position on; reads on as needed. Fewer are
+    // there only at the end of the file.
+    bool Ensure(std::size_t count) {
+        if (end_ - at_ >= count)
+            return true;
+        return Refill(count);
+    }
+
+    // The bytes from the position to the end of what is read so far.
+    [[nodiscard]] const unsigned char* Here() const noexcept { return data_.get() + at_; }
+    [[nodiscard]] std::size_t Available() const noexcept { return end_ - at_; }
+    void Skip(std::size_t count) noexcept { at_ += count; }
+
+private:
+    bool Refill(std::size_t count);
+
+    textfile::ByteReader file_;
+    std::unique_ptr<unsigned char[]> data_;
+    std::size_t at_ = 0;
+    std::size_t end_ = 0;
+    textfile::FileOffset next_ = 0;
+    bool ended_ = false;
+};
+
+} // namespace csv

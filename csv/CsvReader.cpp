@@ -1,0 +1,350 @@
+#include "csv/CsvReader.h"
+
+#include "csv/CsvFormat.h"
+#include "csv/ERefusal.h"
+#include "csv/Utf8Table.h"
+
+#include "textfile/CodePage.h"
+#include "textfile/InOutError.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace csv {
+
+namespace {
+
+constexpr unsigned char kCr = '\r';
+constexpr unsigned char kLf = '\n';
+constexpr unsigned char kQuote = '"';
+
+// One UTF-8 character at p, of at most available bytes: its length, or 0 when the bytes are
+// no UTF-8 (a stray continuation, an overlong form, a surrogate, past U+10FFFF, cut short).
+std::size_t DecodeUtf8(const unsigned char* p, std::size_t available, char32_t& character) {
+    const unsigned char lead = p[0];
+    if (lead < 0x80) {
+        character = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (available < length || p[1] < low || p[1] > high)
+        return 0;
+    char32_t value = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i > 1 && (p[i] < 0x80 || p[i] > 0xBF))
+            return 0;
+        value = (value << 6) | (p[i] & 0x3F);
+    }
+    character = value;
+    return length;
+}
+
+// The small letters of the two alphabets a header may be written in.
+char32_t Lower(char32_t c) {
+    if ((c >= U'A' && c <= U'Z') || (c >= 0x0410 && c <= 0x042F))
+        return c + 0x20;
+    if (c == 0x0401)
+        return 0x0451;
+    return c;
+}
+
+bool SameWord(const std::string& field, std::u32string_view word) {
+    const std::u32string text = textfile::CodePage::Decode(field);
+    if (text.size() != word.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (Lower(text[i]) != Lower(word[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+CsvReader::CsvReader(std::string name) : buffer_(std::move(name)) {}
+
+void CsvReader::Open() {
+    if (const int error = buffer_.Open(); error != 0)
+        throw textfile::EInOutError(error);
+    Inspect();
+}
+
+void CsvReader::Inspect() {
+    buffer_.Ensure(4);
+    const unsigned char* start = buffer_.Here();
+    const std::size_t size = buffer_.Available();
+    if (size >= 2 &&
+        ((start[0] == 0xFF && start[1] == 0xFE) || (start[0] == 0xFE && start[1] == 0xFF)))
+        throw ERefusal(ERefusal::Reason::Utf16, 1);
+    marked_ = size >= 3 && std::memcmp(start, format::kByteOrderMark.data(), 3) == 0;
+    if (marked_)
+        buffer_.Skip(3);
+
+    // The separator from the first record that is not blank; the encoding from the whole file,
+    // unless the mark has told it.
+    bool valid = true;
+    bool inRecord = false;
+    bool inQuotes = false;
+    bool recordDone = false;
+    bool semicolon = false;
+    bool tab = false;
+    bool comma = false;
+    while (buffer_.Ensure(1)) {
+        if (recordDone && (marked_ || !valid))
+            break;
+        const unsigned char* p = buffer_.Here();
+        const std::size_t available = buffer_.Available();
+        if (recordDone) {
+            // Only the encoding is left to find: ASCII eight bytes at a time, two-byte
+            // characters at once, and only the rest through the full decoding.
+            const unsigned char* q = p;
+            const unsigned char* end = p + available;
+            while (q < end) {
+                if (end - q >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, q, 8);
+                    if ((word & 0x8080808080808080ULL) == 0) {
+                        q += 8;
+                        continue;
+                    }
+                }
+                const unsigned char c = *q;
+                if (c < 0x80) {
+                    ++q;
+                } else if (c >= 0xC2 && c <= 0xDF && end - q >= 2) {
+                    if ((q[1] & 0xC0) != 0x80)
+                        break;
+                    q += 2;
+                } else {
+                    break;
+                }
+            }
+            buffer_.Skip(static_cast<std::size_t>(q - p));
+            if (q == end)
+                continue;
+        } else {
+            const unsigned char c = p[0];
+            if (c == kQuote)
+                inQuotes = !inQuotes;
+            if (!inQuotes) {
+                if (c == kCr || c == kLf) {
+                    recordDone = inRecord;
+                } else {
+                    inRecord = true;
+                    semicolon = semicolon || c == ';';
+                    tab = tab || c == '\t';
+                    comma = comma || c == ',';
+                }
+            } else {
+                inRecord = true;
+            }
+        }
+        if (*buffer_.Here() < 0x80 || !valid) {
+            buffer_.Skip(1);
+            continue;
+        }
+        buffer_.Ensure(4);
+        char32_t character = 0;
+        const std::size_t length = DecodeUtf8(buffer_.Here(), buffer_.Available(), character);
+        if (length == 0) {
+            valid = false;
+            buffer_.Skip(1);
+        } else {
+            buffer_.Skip(length);
+        }
+    }
+    separator_ = semicolon ? ';' : tab ? '\t' : comma ? ',' : ';';
+    encoding_ = marked_ || valid ? Encoding::Utf8 : Encoding::CodePage;
+    for (const unsigned char stop : {static_cast<unsigned char>(separator_), kCr, kLf})
+        unquotedStops_[stop] = true;
+    for (const unsigned char stop : {kQuote, kCr, kLf})
+        quotedStops_[stop] = true;
+
+    buffer_.Rewind();
+    if (marked_) {
+        buffer_.Ensure(3);
+        buffer_.Skip(3);
+    }
+}
+
+bool CsvReader::Next(Entry& entry) {
+    for (;;) {
+        if (!ReadRecord())
+            return false;
+        const bool first = std::exchange(first_, false);
+        if (first && IsHeader())
+            continue;
+        for (std::size_t i = 0; i < entry.size(); ++i) {
+            if (i < used_)
+                entry[i].swap(fields_[i]);
+            else
+                entry[i].clear();
+        }
+        return true;
+    }
+}
+
+bool CsvReader::IsHeader() const {
+    if (used_ != 3)
+        return false;
+    return (SameWord(fields_[0], U"Имя") && SameWord(fields_[1], U"Диск") &&
+            SameWord(fields_[2], U"Дата")) ||
+           (SameWord(fields_[0], U"Name") && SameWord(fields_[1], U"Disk") &&
+            SameWord(fields_[2], U"Date"));
+}
+
+bool CsvReader::ReadRecord() {
+    // Blank lines are no records.
+    for (;;) {
+        if (!buffer_.Ensure(1))
+            return false;
+        const unsigned char c = *buffer_.Here();
+        if (c != kCr && c != kLf)
+            break;
+        SkipLineEnd();
+    }
+    recordLine_ = line_;
+    used_ = 0;
+    for (std::size_t count = 1;; ++count) {
+        std::string& field = fields_[std::min(count, fields_.size()) - 1];
+        field.clear();
+        ReadField(field);
+        if (format::HasApostrophe(field))
+            field.erase(0, 1);
+        if (!field.empty()) {
+            used_ = count;
+            if (used_ > 3)
+                throw ERefusal(ERefusal::Reason::TooManyFields, recordLine_);
+        }
+        if (!buffer_.Ensure(1))
+            return true;
+        if (*buffer_.Here() == static_cast<unsigned char>(separator_)) {
+            buffer_.Skip(1);
+            continue;
+        }
+        SkipLineEnd();
+        return true;
+    }
+}
+
+void CsvReader::ReadField(std::string& field) {
+    if (buffer_.Ensure(1) && *buffer_.Here() == kQuote) {
+        buffer_.Skip(1);
+        const long long opened = line_;
+        bool broken = false;
+        for (;;) {
+            ReadRun(field, quotedStops_);
+            if (!buffer_.Ensure(1))
+                throw ERefusal(ERefusal::Reason::UnclosedQuote, opened);
+            const unsigned char c = *buffer_.Here();
+            if (c == kQuote) {
+                if (buffer_.Ensure(2) && buffer_.Here()[1] == kQuote) {
+                    field.push_back(format::kQuote);
+                    buffer_.Skip(2);
+                    continue;
+                }
+                buffer_.Skip(1);
+                break;
+            }
+            // Read on to the closing quote: a quote never closed is the fault to name.
+            broken = true;
+            SkipLineEnd();
+        }
+        if (broken)
+            throw ERefusal(ERefusal::Reason::LineBreakInField, recordLine_);
+    }
+    // Unquoted, or what follows the closing quote: taken as it stands, as spreadsheets do.
+    ReadRun(field, unquotedStops_);
+}
+
+void CsvReader::ReadRun(std::string& field, const bool* stops) {
+    while (buffer_.Ensure(1)) {
+        const unsigned char* const start = buffer_.Here();
+        const unsigned char* const limit = start + std::min(buffer_.Available(), sizeof converted_);
+        const unsigned char* at = start;
+        if (encoding_ == Encoding::CodePage) {
+            while (at < limit && !stops[*at])
+                ++at;
+            field.append(reinterpret_cast<const char*>(start),
+                         static_cast<std::size_t>(at - start));
+        } else {
+            // ASCII and the characters of two bytes here; what is longer, cut by the limit or
+            // no UTF-8 at all is left to Take.
+            char* out = converted_;
+            const unsigned short* twoByte = Utf8Table::TwoByte();
+            while (at < limit) {
+                const unsigned char c = *at;
+                if (c < 0x80) {
+                    if (stops[c])
+                        break;
+                    *out++ = static_cast<char>(c);
+                    ++at;
+                    continue;
+                }
+                if (c < 0xC2 || c > 0xDF || limit - at < 2 || (at[1] & 0xC0) != 0x80)
+                    break;
+                const unsigned short byte = twoByte[((c & 0x1Fu) << 6) | (at[1] & 0x3Fu)];
+                if (byte == 0)
+                    break;
+                *out++ = static_cast<char>(byte - 1);
+                at += 2;
+            }
+            field.append(converted_, static_cast<std::size_t>(out - converted_));
+        }
+        buffer_.Skip(static_cast<std::size_t>(at - start));
+        if (at == limit)
+            continue;
+        if (*at < 0x80 && stops[*at])
+            return;
+        Take(field);
+    }
+}
+
+void CsvReader::SkipLineEnd() {
+    const unsigned char c = *buffer_.Here();
+    buffer_.Skip(1);
+    if (c == kCr && buffer_.Ensure(1) && *buffer_.Here() == kLf)
+        buffer_.Skip(1);
+    ++line_;
+}
+
+void CsvReader::Take(std::string& field) {
+    const unsigned char c = *buffer_.Here();
+    if (c < 0x80 || encoding_ == Encoding::CodePage) {
+        field.push_back(static_cast<char>(c));
+        buffer_.Skip(1);
+        return;
+    }
+    buffer_.Ensure(4);
+    char32_t character = 0;
+    const std::size_t length = DecodeUtf8(buffer_.Here(), buffer_.Available(), character);
+    if (length == 0)
+        throw ERefusal(ERefusal::Reason::InvalidUtf8, line_);
+    unsigned char byte = 0;
+    if (!Utf8Table::FromCodePoint(character, byte))
+        throw ERefusal(ERefusal::Reason::NotInCodePage, line_, character);
+    field.push_back(static_cast<char>(byte));
+    buffer_.Skip(length);
+}
+
+} // namespace csv

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "csv/BlockBuffer.h"
+
+#include "textfile/AnsiString.h"
+
+#include <array>
+#include <string>
+
+namespace csv {
+
+// Reads a CSV file as entries. The file is UTF-8 when it begins with the byte-order mark or is
+// valid UTF-8 throughout, and otherwise in the code page; its separator is ";", a tab or ","
+// (in that order), whichever its first record has outside quotes, ";" when it has none. Fields
+// may be quoted as RFC 4180 has it; lines end in CR LF, LF or CR. A first record that names
+// the three fields is a header and skipped, a blank line is skipped, and every other record
+// is an entry of one to three fields, the missing ones empty.
+class CsvReader {
+public:
+    enum class Encoding { Utf8, CodePage };
+    using Entry = std::array<textfile::AnsiString, 3>;
+
+    explicit CsvReader(std::string name);
+
+    // Opens the file and reads it through once for its encoding and separator. A failure to
+    // open or read raises EInOutError; a file in UTF-16 is refused with ERefusal.
+    void Open();
+
+    [[nodiscard]] Encoding GetEncoding() const noexcept { return encoding_; }
+    [[nodiscard]] char Separator() const noexcept { return separator_; }
+
+    // The next entry, its texts in the code page; false after the last one. What cannot
+    // become an entry raises ERefusal, naming its line.
+    bool Next(Entry& entry);
+
+    // The line, from 1, that the last record read began on.
+    [[nodiscard]] long long Line() const noexcept { return recordLine_; }
+
+private:
+    void Inspect();
+    // One record's fields; false at the end of the file.
+    bool ReadRecord();
+    void ReadField(std::string& field);
+    // Reads characters into the field until a byte the stops mark, or the end of the file.
+    void ReadRun(std::string& field, const bool* stops);
+    // Moves past a line end the position is at.
+    void SkipLineEnd();
+    // Moves past one character and appends its code-page byte.
+    void Take(std::string& field);
+    [[nodiscard]] bool IsHeader() const;
+
+    BlockBuffer buffer_;
+    Encoding encoding_ = Encoding::Utf8;
+    bool marked_ = false;
+    char separator_ = ';';
+    // The bytes that end a run of characters outside quotes and inside them.
+    bool unquotedStops_[256] = {};
+    bool quotedStops_[256] = {};
+    bool first_ = true;
+    long long line_ = 1;
+    long long recordLine_ = 0;
+    // The record's fields; from the fourth on only whether one is not empty counts.
+    std::array<std::string, 4> fields_;
+    std::size_t used_ = 0;
+    // A run's characters in the code page, before they go into their field at once.
+    char converted_[4096] = {};
+};
+
+} // namespace csv

@@ -1,0 +1,99 @@
+// Any bytes as a CSV file to import: read into entries, or refused. Nothing may crash, hang or
+// leak; no entry may hold a line end; and whatever was read must come back the same once
+// written as CSV and read again.
+
+#include "csv/CsvReader.h"
+#include "csv/CsvWriter.h"
+#include "csv/ERefusal.h"
+
+#include "textfile/InOutError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Entry = csv::CsvReader::Entry;
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "csv_fuzz: %s\n", what);
+    std::abort();
+}
+
+std::string& ScratchFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void RemoveScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(ScratchFolder(), ignored);
+}
+
+void EnterScratchFolder() {
+    static bool entered = false;
+    if (entered)
+        return;
+    std::string pattern =
+        ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/csv_fuzz.XXXXXX" : "/tmp/csv_fuzz.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0)
+        Fail("no scratch folder");
+    ScratchFolder() = pattern;
+    std::atexit(RemoveScratchFolder);
+    entered = true;
+}
+
+void WriteBytes(const char* name, std::string_view bytes) {
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        Fail("cannot write the input");
+    ::close(fd);
+}
+
+std::vector<Entry> ReadAll(const char* name) {
+    csv::CsvReader reader(name);
+    reader.Open();
+    std::vector<Entry> entries;
+    Entry entry;
+    while (reader.Next(entry))
+        entries.push_back(entry);
+    return entries;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    EnterScratchFolder();
+    WriteBytes("in.csv", std::string_view(reinterpret_cast<const char*>(data), size));
+    std::vector<Entry> entries;
+    try {
+        entries = ReadAll("in.csv");
+    } catch (const csv::ERefusal& refusal) {
+        if (refusal.Line() < 1 || std::string_view(refusal.what()).empty())
+            Fail("a refusal without its line");
+        return 0;
+    } catch (const textfile::EInOutError&) {
+        Fail("an input/output failure reading a plain file");
+    }
+    for (const Entry& entry : entries)
+        for (const std::string& field : entry)
+            if (field.find_first_of("\r\n") != std::string::npos)
+                Fail("a field holds a line end");
+
+    csv::CsvWriter writer("out.csv");
+    writer.Rewrite();
+    for (const Entry& entry : entries)
+        writer.WriteRecord(entry[0], entry[1], entry[2]);
+    writer.Close();
+    if (ReadAll("out.csv") != entries)
+        Fail("the entries read did not survive being written and read again");
+    return 0;
+}
