@@ -11,8 +11,10 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit5.h"
 #include "Unit6.h"
 
+#include "textfile/Change.h"
 #include "textfile/CodePage.h"
 #include "textfile/TextFile.h"
 #include "vcl/Application.h"
@@ -548,6 +550,30 @@ int main(int argc, char* argv[]) {
     ratios.emplace_back("add/read", addMillion / (readMillion + addTen));
     ratios.emplace_back("add/scan", addMillion / (scanMillion + addTen));
 
+    // The undo of an add on a million entries: the comparison of the whole file and the cut,
+    // against the line count; the refill that follows it in the main window is a load.
+    auto appendOne = [] {
+        textfile::TextFile file(RecordFileName);
+        OpenForAppending(file);
+        file.WriteLn("\xCD\xEE\xE2\xE0\xFF");
+        file.WriteLn("DVD");
+        file.WriteLn("22.12.2026");
+        return file.CloseKeepingChange();
+    };
+    QDir::setCurrent(million.dir);
+    textfile::Change added;
+    bool undone = true;
+    const Pair scanAndUndoAdd = MedianPair(
+        7, [&] { millionLines = ScanLines(millionPath.constData()); },
+        [&] { undone = undone && added.TakeBack(RecordFileName); }, [&] { added = appendOne(); });
+    CheckLines(millionLines, million.entries + 7);
+    if (!undone) {
+        std::fprintf(stderr, "the undo of an add found nothing to undo\n");
+        return 1;
+    }
+    Row("undo add", million.entries, scanAndUndoAdd.second);
+    ratios.emplace_back("undo-add/scan@1000000", scanAndUndoAdd.ratio);
+
     // One delete through the delete window on a million entries, against copying the file.
     const std::string master = ReadWhole(million.path());
     const QString copyPath = root.filePath("copy.txt");
@@ -585,11 +611,34 @@ int main(int argc, char* argv[]) {
     Form1 = nullptr;
     Form3 = nullptr;
     WriteWhole(million.path(), master);
+
+    // An edit of the middle entry through the edit window, against the same copy: the file
+    // read up to the entry, written anew around it, flushed and renamed, and the refill.
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form5);
+    int edits = 0;
+    const double edit = Median(
+        5, [] { Form5->BitBtn1Click(); },
+        [&] {
+            Form5->Edit(500000);
+            Form5->LabeledEdit1->SetText(++edits % 2 == 0 ? "\xCA\xE8\xED\xEE" : "Film");
+        });
+    if (Form5->Visible() || Form1->StringGrid1->Row() != 500000) {
+        std::fprintf(stderr, "the edit did not go through\n");
+        return 1;
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form5 = nullptr;
+    WriteWhole(million.path(), master);
+
     Row("delete", million.entries, remove);
     Row("undo", million.entries, undo);
     Row("read+write+rename", million.entries, copy);
     ratios.emplace_back("delete/copy", remove / copy);
     ratios.emplace_back("undo/copy@1000000", undo / copy);
+    Row("edit", million.entries, edit);
+    ratios.emplace_back("edit/copy@1000000", edit / copy);
 
     // The export of a million entries against writing its bytes with a flush and a rename; its
     // import into an empty catalogue against loading the catalogue.

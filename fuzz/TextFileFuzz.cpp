@@ -3,6 +3,7 @@
 // append must add exactly its entry after the others, and the rewrite must give back the same
 // entries and keep every byte from a Ctrl-Z at an entry start on.
 
+#include "textfile/Change.h"
 #include "textfile/ErrorNumber.h"
 #include "textfile/InOutError.h"
 #include "textfile/TextFile.h"
@@ -138,6 +139,16 @@ std::string ReadBytes() {
     return bytes;
 }
 
+// Where line n (from 0) begins: after n LFs, or at the end of the bytes.
+std::size_t LineStart(std::string_view bytes, std::size_t n) {
+    std::size_t at = 0;
+    for (std::size_t line = 0; line < n && at < bytes.size(); ++line) {
+        const std::size_t lf = bytes.find('\n', at);
+        at = lf == std::string_view::npos ? bytes.size() : lf + 1;
+    }
+    return at;
+}
+
 void WriteEntry(textfile::TextFile& file, const Entry& entry) {
     for (const std::string& text : entry)
         file.WriteLn(text);
@@ -160,16 +171,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        !entries.front()[1].empty() || !entries.front()[2].empty()))
             Fail("the long entry in front was not read whole");
 
-        // An append to the file as it is adds the entry after the last one read.
-        {
+        // An entry written anew where it stands, as an edit does: every other byte stays, and
+        // taking the change back gives the file back.
+        if (!entries.empty()) {
+            const std::size_t edited = entries.size() / 2;
+            const Entry replacement = {"\x1a"
+                                       "edited",
+                                       "", "x"};
+            textfile::TextFile file("data.txt");
+            if (file.Reset() != 0)
+                Fail("cannot read data.txt");
+            std::string line;
+            for (std::size_t i = 0; i < edited * kLinesPerEntry; ++i)
+                file.ReadLn(line);
+            file.Mark();
+            for (int i = 0; i < kLinesPerEntry; ++i)
+                file.ReadLn(line);
+            file.RewriteMarked();
+            WriteEntry(file, replacement);
+            const textfile::Change change = file.CloseKeepingChange();
+            const std::string_view old(before);
+            const std::string expected =
+                std::string(old.substr(0, LineStart(old, edited * kLinesPerEntry))) +
+                Written({replacement}) +
+                std::string(old.substr(LineStart(old, (edited + 1) * kLinesPerEntry)));
+            if (ReadBytes() != expected)
+                Fail("an edit changed bytes besides its entry's lines");
+            if (!change.TakeBack("data.txt") || ReadBytes() != before)
+                Fail("an edit taken back did not give the file back");
+        }
+
+        // An append to the file as it is adds the entry after the last one read; taken back,
+        // the file is as it was.
+        for (const bool takenBack : {true, false}) {
             textfile::TextFile file("data.txt");
             file.Append(kLinesPerEntry);
             WriteEntry(file, added);
-            file.Close();
+            const textfile::Change change = file.CloseKeepingChange();
             std::vector<Entry> expected = entries;
             expected.push_back(added);
             if (ReadEntries() != expected)
                 Fail("an append changed the entries before it");
+            if (takenBack && (!change.TakeBack("data.txt") || ReadBytes() != before))
+                Fail("an append taken back did not give the file back");
         }
 
         // Read whole and rewritten without the entry the append added, as a delete does: the

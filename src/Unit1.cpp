@@ -5,6 +5,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit5.h"
 #include "Unit6.h"
 
 #include "csv/CsvReader.h"
@@ -24,6 +25,7 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent) {
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
     BitBtn3->OnClick = [this] { BitBtn3Click(); };
+    StringGrid1->OnDblClick = [this] { StringGrid1DblClick(); };
     // A click on a header sorts the rows; the date column orders by the day.
     StringGrid1->SetColSortKind(3, vcl::TSortKind::Date);
     StringGrid1->OnSort = [this] { DescribeOrder(*StringGrid1); };
@@ -48,6 +50,11 @@ void TForm1::BitBtn2Click() {
 // "Выход": every change is already in the file, so there is nothing to save or ask.
 void TForm1::BitBtn3Click() {
     vcl::Application->Terminate();
+}
+
+// A double click on a data row: the edit window for it.
+void TForm1::StringGrid1DblClick() {
+    EditCurrent();
 }
 
 void TForm1::KeepChange(textfile::Change change, int entry) {
@@ -75,6 +82,13 @@ bool TForm1::FormShortCut(int key, Qt::KeyboardModifiers held) {
     }
     if ((key == Qt::Key_Z || key == kCyrillicYa) && held == Qt::ControlModifier) {
         vcl::Application->Dispatch([this] { Undo(); });
+        return true;
+    }
+    // F2 or Enter on the grid: the edit window for the current row. Elsewhere Enter keeps its
+    // role.
+    if ((key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+        held == Qt::NoModifier && StringGrid1->hasFocus()) {
+        vcl::Application->Dispatch([this] { EditCurrent(); });
         return true;
     }
     // Ctrl+D: a disk's contents; D is В in the Russian layout.
@@ -110,6 +124,26 @@ void TForm1::FindNext() {
     Form4->BitBtn1Click();
     if (!Form4->Label1->Caption().isEmpty())
         Form4->Show();
+}
+
+// The one empty row of a file without entries is no entry to edit; an entry whose three texts
+// are empty looks the same, so the file tells.
+void TForm1::EditCurrent() {
+    vcl::TStringGrid& grid = *StringGrid1;
+    const int row = grid.Row();
+    if (row < grid.FixedRows() || row >= grid.RowCount())
+        return;
+    if (grid.RowCount() == 2 && grid.CellView(1, 1).empty() && grid.CellView(2, 1).empty() &&
+        grid.CellView(3, 1).empty()) {
+        textfile::TextFile file(RecordFileName);
+        if (!OpenForReading(file))
+            return;
+        const bool empty = file.Eof();
+        file.Close();
+        if (empty)
+            return;
+    }
+    Form5->Edit(row);
 }
 
 // Ctrl+Z: the file as it was just before the last change, while it is still as that change

@@ -18,6 +18,7 @@ public:
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
+    void StringGrid1DblClick();
 
     // Every window that writes the record file hands its change over here, so that Ctrl+Z
     // can take the last one back. entry is the entry to show afterwards, by its number; 0 is
@@ -37,6 +38,8 @@ private:
     void Undo();
     void ExportCsvAsked();
     void ImportCsvAsked();
+    // The edit window for the entry of the grid's current row, when it is one.
+    void EditCurrent();
 
     // The last change, until it is undone or the file has moved on; one level only.
     textfile::Change lastChange_;

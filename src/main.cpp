@@ -2,6 +2,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit5.h"
 #include "Unit6.h"
 
 #include "vcl/Application.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     vcl::Application->CreateForm(Form2);
     vcl::Application->CreateForm(Form3);
     vcl::Application->CreateForm(Form4);
+    vcl::Application->CreateForm(Form5);
     vcl::Application->CreateForm(Form6);
     vcl::Application->Run();
     return 0;

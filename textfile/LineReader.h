@@ -36,6 +36,10 @@ public:
     [[nodiscard]] const LockedFile::Version& GetVersion() const noexcept {
         return file_.GetVersion();
     }
+    // Where the next line begins in the file.
+    [[nodiscard]] FileOffset Offset() const noexcept {
+        return chunkStart_ + static_cast<FileOffset>(cursor_.position_);
+    }
     // Where the Ctrl-Z lies that ended the data, once Eof has met one.
     [[nodiscard]] std::optional<FileOffset> CtrlZOffset() const noexcept;
 

@@ -23,7 +23,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 } // namespace
 
 ReplacingWriter::ReplacingWriter(const std::string& name, std::optional<LockedFile::Version> read,
-                                 std::optional<FileOffset> keepFrom)
+                                 std::optional<FileOffset> keepFrom,
+                                 std::optional<FileOffset> keepUntil)
     : folder_(io::OpenFolderOf(name, base_)) {
     // Opened for writing, although it is never written, so that a file we may not write
     // cannot be replaced either; for reading as well only when its tail is to be copied.
@@ -53,6 +54,12 @@ ReplacingWriter::ReplacingWriter(const std::string& name, std::optional<LockedFi
         }
     }
 #endif
+    if (read && keepUntil && *keepUntil > 0) {
+        io::CopyRange(old_.Fd(), 0, *keepUntil, temporary_.Fd());
+        written_ = *keepUntil;
+        if (fingerprint_)
+            fingerprint_->Written(written_);
+    }
 }
 
 ReplacingWriter::ReplacingWriter(FileDescriptor folder, std::string base, LockedFile old,

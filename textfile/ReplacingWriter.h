@@ -25,10 +25,12 @@ public:
     // a file written to since then is a sharing failure, since the new content was made from
     // the old one and would lose what was written. With keepFrom, where that reading met the
     // Ctrl-Z that ended its data: the old bytes from there on follow the new lines, since
-    // they were never read and so could not be written anew.
+    // they were never read and so could not be written anew. With keepUntil as well, the old
+    // bytes before it come first: the new lines take the place of those in between.
     explicit ReplacingWriter(const std::string& name,
                              std::optional<LockedFile::Version> read = std::nullopt,
-                             std::optional<FileOffset> keepFrom = std::nullopt);
+                             std::optional<FileOffset> keepFrom = std::nullopt,
+                             std::optional<FileOffset> keepUntil = std::nullopt);
 
     // An append in front of a Ctrl-Z: the new file holds the old bytes before insertAt, then
     // the new lines, then the old bytes from insertAt on.

@@ -48,6 +48,24 @@ void TextFile::Rewrite() {
     opening_ = std::make_unique<ReplacingWriter>(name_, read, ctrlZ);
 }
 
+void TextFile::Mark() {
+    const auto* reader = dynamic_cast<const LineReader*>(opening_.get());
+    if (reader == nullptr)
+        throw EInOutError(ErrorNumber::NotOpenForInput);
+    mark_ = reader->Offset();
+}
+
+void TextFile::RewriteMarked() {
+    const auto* reader = dynamic_cast<const LineReader*>(opening_.get());
+    if (reader == nullptr || !mark_)
+        throw EInOutError(ErrorNumber::NotOpenForInput);
+    const LockedFile::Version read = reader->GetVersion();
+    const FileOffset from = *mark_;
+    const FileOffset to = reader->Offset();
+    Discard();
+    opening_ = std::make_unique<ReplacingWriter>(name_, read, to, from);
+}
+
 void TextFile::Append(int linesPerEntry) {
     Discard();
     std::string base;
@@ -129,6 +147,7 @@ bool TextFile::IsOpen() const noexcept {
 std::unique_ptr<Opening> TextFile::TakeOpening() {
     // Closed all the same when the commit fails.
     lines_ = nullptr;
+    mark_.reset();
     std::unique_ptr<Opening> opening = std::move(opening_);
     if (!opening)
         throw EInOutError(ErrorNumber::FileNotOpen);
@@ -137,6 +156,7 @@ std::unique_ptr<Opening> TextFile::TakeOpening() {
 
 void TextFile::Discard() noexcept {
     lines_ = nullptr;
+    mark_.reset();
     opening_.reset();
 }
 

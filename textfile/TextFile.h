@@ -2,8 +2,10 @@
 
 #include "textfile/AnsiString.h"
 #include "textfile/LineCursor.h"
+#include "textfile/NativeHandle.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,14 @@ public:
     // Close commits the new one. Right after a reading that ended at a Ctrl-Z, every byte
     // from the Ctrl-Z on is kept after the new lines, as an append keeps it.
     void Rewrite();
+
+    // While reading: notes where the next line begins, for RewriteMarked.
+    void Mark();
+
+    // Right after reading: a rewrite that keeps every byte of the file as it is but the lines
+    // read since Mark, in whose place go the lines written now. Raises as Rewrite does when
+    // the file was written to since it was read.
+    void RewriteMarked();
 
     // Opens the existing file for appending entries of linesPerEntry lines. Before the first
     // new line, a last line without its line end is ended and an incomplete last entry is
@@ -88,6 +98,8 @@ private:
 
     std::string name_;
     std::unique_ptr<Opening> opening_;
+    // Where Mark found the next line, while reading.
+    std::optional<FileOffset> mark_;
     // The reader's cursor while the file is open for reading, so that an ordinary line is read
     // without a call.
     LineCursor* lines_ = nullptr;

@@ -30,6 +30,8 @@ WINDOWS = [
     ("Form2", "Добавление записи", ("button", "Добавить")),
     ("Form3", "Удаление записи", ("button", "Удалить")),
     ("Form4", "Поиск", ("key", "ctrl+f")),
+    # F2 on the grid, which has the focus in the main window: the edit window for entry 1.
+    ("Form5", "Изменение записи", ("key", "F2")),
     ("Form6", "Добавление с диска", ("key", "ctrl+d")),
 ]
 MAIN_CAPTION, MAIN_NAME, _ = WINDOWS[0]

@@ -95,7 +95,12 @@ private:
             QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
             return;
         }
-        dialog->selectFile(name_);
+        // The whole path typed, as a user may: the folder the dialog shows is read on a thread
+        // of its own and may still be the last one.
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            edit->setText(name_);
+        else
+            dialog->selectFile(name_);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     }
 

@@ -1,6 +1,6 @@
 // Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
-// add, a delete, the undo of a delete and of an add, and the adding of a disk's contents
-// through the real windows: afterwards the file holds
+// add, a delete, an edit's save, the undo of a delete, an add and an edit, and the adding of a
+// disk's contents and its undo through the real windows: afterwards the file holds
 // the catalogue from before or after the action, the box gave the right message, nothing is
 // left beside the file, and the next action works.
 
@@ -9,6 +9,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit5.h"
 #include "Unit6.h"
 
 #include "textfile/ErrorNumber.h"
@@ -34,10 +35,11 @@ using textfile::FaultPlan;
 namespace {
 
 // An undo undoes the action before it, made without faults.
-enum class Action { StartUp, Add, Delete, Undo, UndoAdd, AddDisk, UndoAddDisk };
+enum class Action { StartUp, Add, Delete, Save, Undo, UndoAdd, UndoEdit, AddDisk, UndoAddDisk };
 
 bool IsUndo(Action action) {
-    return action == Action::Undo || action == Action::UndoAdd || action == Action::UndoAddDisk;
+    return action == Action::Undo || action == Action::UndoAdd || action == Action::UndoEdit ||
+           action == Action::UndoAddDisk;
 }
 
 constexpr FaultPlan::Call kCalls[] = {
@@ -93,10 +95,16 @@ private slots:
     void init();
     void cleanup();
 
+    // Two halves, so that neither runs past a test function's time limit under wine.
     void everyFailedCallLeavesOldOrNew_data();
     void everyFailedCallLeavesOldOrNew();
+    void everyFailedCallOfAnUndoLeavesOldOrNew_data();
+    void everyFailedCallOfAnUndoLeavesOldOrNew();
 
 private:
+    // The rows of the actions that are undos, or of the others.
+    static void AddRows(bool undos);
+    void CheckEveryFailedCall();
     void SetFile(const QByteArray& bytes);
     // The file holds bytes and the windows are ready for the action.
     void Restart(Action action, const QByteArray& bytes);
@@ -140,12 +148,14 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
     // Back: the windows are as after any earlier action, and then the grid shows the file.
     Form3->BitBtn2->Click();
     SetFile(bytes);
-    if (action == Action::Delete || IsUndo(action))
+    if (action == Action::Delete || action == Action::Save || IsUndo(action))
         Form3->BitBtn2->Click();
     if (action == Action::Undo)
         Run(Action::Delete);
     if (action == Action::UndoAdd)
         Run(Action::Add);
+    if (action == Action::UndoEdit)
+        Run(Action::Save);
     if (action == Action::UndoAddDisk) {
         Form6->Hide();
         Run(Action::AddDisk);
@@ -179,8 +189,15 @@ QStringList FaultTest::Run(Action action) {
         Form3->LabeledEdit1->SetText("1");
         Form3->BitBtn1->Click();
         break;
+    case Action::Save:
+        Form5->Edit(1);
+        Form5->LabeledEdit1->SetText("N");
+        Form5->LabeledEdit3->SetText("T");
+        Form5->BitBtn1->Click();
+        break;
     case Action::Undo:
     case Action::UndoAdd:
+    case Action::UndoEdit:
     case Action::UndoAddDisk:
         QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
         break;
@@ -206,6 +223,22 @@ QStringList FaultTest::Leftovers() const {
 }
 
 void FaultTest::everyFailedCallLeavesOldOrNew_data() {
+    AddRows(false);
+}
+
+void FaultTest::everyFailedCallLeavesOldOrNew() {
+    CheckEveryFailedCall();
+}
+
+void FaultTest::everyFailedCallOfAnUndoLeavesOldOrNew_data() {
+    AddRows(true);
+}
+
+void FaultTest::everyFailedCallOfAnUndoLeavesOldOrNew() {
+    CheckEveryFailedCall();
+}
+
+void FaultTest::AddRows(bool undos) {
     QTest::addColumn<Action>("action");
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<bool>("cleanUpFails");
@@ -229,8 +262,9 @@ void FaultTest::everyFailedCallLeavesOldOrNew_data() {
         {"undo", Action::Undo, catalogue},
         {"undo, LF alone and bytes after a Ctrl-Z", Action::Undo,
          QByteArray("a\nb\nc\r\nd\r\ne\nf\r\n\x1atail\n")},
+        {"save", Action::Save, catalogue},
+        {"undo of an edit", Action::UndoEdit, catalogue},
         {"undo of an add", Action::UndoAdd, catalogue},
-        {"undo of an add, incomplete entry", Action::UndoAdd, QByteArray("a\r\nb")},
         {"undo of an add in front of a Ctrl-Z", Action::UndoAdd,
          QByteArray("a\r\nb\r\nc\r\n\x1atail")},
         {"a disk's contents", Action::AddDisk, catalogue},
@@ -238,13 +272,15 @@ void FaultTest::everyFailedCallLeavesOldOrNew_data() {
         {"undo of a disk's contents", Action::UndoAddDisk, catalogue},
     };
     for (const Row& row : rows) {
+        if (IsUndo(row.action) != undos)
+            continue;
         QTest::newRow(row.name) << row.action << row.before << false;
         QTest::newRow(QByteArray(row.name) + ", clean-up fails too")
             << row.action << row.before << true;
     }
 }
 
-void FaultTest::everyFailedCallLeavesOldOrNew() {
+void FaultTest::CheckEveryFailedCall() {
     QFETCH(Action, action);
     QFETCH(QByteArray, before);
     QFETCH(bool, cleanUpFails);

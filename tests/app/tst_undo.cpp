@@ -1,6 +1,6 @@
 // Ctrl+Z in the main window: the file as it was just before the last change of any kind (an
-// add, a delete, an append of many entries at once), byte for byte, while the file is still
-// as that change left it, and only then.
+// add, a delete, an edit, an append of many entries at once), byte for byte, while the file is
+// still as that change left it, and only then.
 
 #include "FileIdentity.h"
 #include "support/AppFixture.h"
@@ -9,6 +9,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "Unit5.h"
 
 #include "vcl/BitBtn.h"
 #include "vcl/LabeledEdit.h"
@@ -53,8 +54,8 @@ private slots:
     void heldFileFailsAndCanBeTriedAgain();
 
 private:
-    // Makes a change of that kind ("delete N", "add", "append") through the windows, or as a
-    // feature that appends several entries at once does; returns the boxes' texts.
+    // Makes a change of that kind ("delete N", "edit N", "add", "append") through the windows, or
+    // as a feature that appends several entries at once does; returns the boxes' texts.
     QStringList Change(const QString& change);
     // Deletes the entry with that number through the delete window.
     QStringList Delete(const QString& number);
@@ -82,6 +83,18 @@ QStringList UndoTest::Change(const QString& change) {
     if (change == "add")
         return Add("new");
     MessageBoxCatcher boxes;
+    if (change.startsWith("edit ")) {
+        // F2 is the grid's, which takes the focus only in a shown window.
+        Form1->Show();
+        (void)QTest::qWaitForWindowExposed(Form1);
+        Form1->StringGrid1->SetCurrent(1, change.mid(5).toInt());
+        Form1->StringGrid1->setFocus();
+        QTest::keyClick(Form1->StringGrid1, Qt::Key_F2);
+        Form5->LabeledEdit1->SetText("E");
+        Form5->LabeledEdit3->SetText("e");
+        QTest::mouseClick(Form5->BitBtn1, Qt::LeftButton);
+        return boxes.Texts();
+    }
     textfile::TextFile file(RecordFileName);
     OpenForAppending(file);
     for (const char* name : {"i1", "i2", "i3"}) {
@@ -160,6 +173,15 @@ void UndoTest::undoGivesTheOldFileBack_data() {
     QTest::newRow("delete, the only entry, incomplete")
         << incomplete << "delete 1" << QStringList{"a"} << 1;
 
+    // An edit shows the entry it changed.
+    QTest::newRow("edit, plain") << plain << "edit 2" << abc << 2;
+    QTest::newRow("edit, LF-only lines and lone CRs") << odd << "edit 2" << odd3 << 2;
+    QTest::newRow("edit, in front of a Ctrl-Z") << ctrlZ << "edit 2" << QStringList{"a", "b"} << 2;
+    QTest::newRow("edit, one of duplicates")
+        << duplicates << "edit 4" << QStringList{"b", "a", "c", "a"} << 4;
+    QTest::newRow("edit, the only entry, incomplete")
+        << incomplete << "edit 1" << QStringList{"a"} << 1;
+
     // An add or an append shows the row before it: the last one left.
     for (const QString change : {"add", "append"}) {
         const QByteArray prefix = change.toLatin1() + ", ";
@@ -222,7 +244,7 @@ void UndoTest::nothingToUndo_data() {
     QTest::addColumn<QString>("since");
     QTest::newRow("no change made") << ""
                                     << "nothing";
-    for (const QString change : {"delete 1", "add", "append"}) {
+    for (const QString change : {"delete 1", "edit 2", "add", "append"}) {
         const QByteArray prefix = change.toLatin1() + ", then ";
         QTest::newRow(prefix + "another opening's append") << change << "append";
         QTest::newRow(prefix + "an edit of the first byte that keeps the size and the time")
@@ -263,7 +285,7 @@ void UndoTest::nothingToUndo() {
         // After an add, what it was before the change, but not what the change left.
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.resize(change.startsWith("delete") ? 3 : before.size()));
+        QVERIFY(file.resize(change == "add" || change == "append" ? before.size() : 3));
         file.close();
     } else if (since == "replace") {
         WriteFile(path + ".new", "b\r\n2\r\nY\r\n");
@@ -314,6 +336,7 @@ void UndoTest::changeThatFailedKeepsTheUndoBefore_data() {
     QTest::addColumn<QString>("failing");
     QTest::newRow("add") << "add";
     QTest::newRow("delete") << "delete 1";
+    QTest::newRow("edit") << "edit 2";
 }
 
 // A change that failed wrote nothing, so the one before it is still the last.
@@ -348,6 +371,7 @@ void UndoTest::heldFileFailsAndCanBeTriedAgain_data() {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("delete") << "delete 1" << QStringList{"b"};
+    QTest::newRow("edit") << "edit 1" << QStringList{"E", "b"};
     QTest::newRow("add") << "add" << QStringList{"a", "b"};
 }
 

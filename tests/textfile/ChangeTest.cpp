@@ -24,7 +24,7 @@ std::string ManySegments() {
     // More than a few of the segments the fingerprint is spread over, and not a whole number.
     std::string bytes;
     for (int i = 0; bytes.size() < (std::size_t{5} << 20) + 333; ++i)
-        bytes += "entry " + std::to_string(i) + "\r\ndisk\r\n2026\r\n";
+        bytes += std::string("entry ").append(std::to_string(i)) + "\r\ndisk\r\n2026\r\n";
     return bytes;
 }
 

@@ -1,5 +1,6 @@
 #include "vcl/grid/StringGrid.h"
 
+#include "vcl/Application.h"
 #include "vcl/grid/GridScrollBar.h"
 #include "vcl/grid/StringGridAccessible.h"
 
@@ -364,6 +365,26 @@ void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
 void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     input_.Release(event->button());
+}
+
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    const QPoint point = event->position().toPoint();
+    int col = -1;
+    int row = -1;
+    MouseToCell(point.x(), point.y(), col, row);
+    if (event->button() != Qt::LeftButton || col < FixedCols() || row < FixedRows())
+        return;
+    // Where the system sends no press before it, the double click makes the cell current.
+    MoveCurrent(col, row, false);
+    if (!OnDblClick)
+        return;
+    // A copy, so that a handler that replaces OnDblClick is safe.
+    const std::function<void()> handler = OnDblClick;
+    if (Application)
+        Application->Dispatch(handler);
+    else
+        handler();
 }
 
 void TStringGrid::wheelEvent(QWheelEvent* event) {

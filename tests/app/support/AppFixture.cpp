@@ -4,6 +4,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit5.h"
 #include "Unit6.h"
 
 #include "textfile/CodePage.h"
@@ -83,6 +84,7 @@ void AppFixture::CreateForms() {
     vcl::Application->CreateForm(Form2);
     vcl::Application->CreateForm(Form3);
     vcl::Application->CreateForm(Form4);
+    vcl::Application->CreateForm(Form5);
     vcl::Application->CreateForm(Form6);
 }
 
@@ -92,6 +94,7 @@ void AppFixture::DestroyForms() {
     Form2 = nullptr;
     Form3 = nullptr;
     Form4 = nullptr;
+    Form5 = nullptr;
     Form6 = nullptr;
 }
 
