@@ -7,6 +7,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit5.h"
 
 #include "vcl/BitBtn.h"
 #include "vcl/LabeledEdit.h"
@@ -59,6 +60,7 @@ private slots:
     void currentCellStaysOnItsEntryAndInView();
     void deleteByNumberInASortedView();
     void orderLastsAcrossAddDeleteAndUndo();
+    void editInASortedViewEditsWhatTheRowShows();
     void showEntryFindsTheEntrysRow();
     void findGoesDownTheRowsAsShown();
 
@@ -352,6 +354,29 @@ void SortViewTest::orderLastsAcrossAddDeleteAndUndo() {
     app_->CreateForms();
     QCOMPARE(Numbers(), FileOrder(7));
     QCOMPARE(Description(), QString());
+}
+
+void SortViewTest::editInASortedViewEditsWhatTheRowShows() {
+    Start(kEntries);
+    Act("click 1");
+    // Row 1 shows "yacht", entry 3; renamed "Банан" it moves behind арбуз.
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    grid.SetCurrent(1, 1);
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QVERIFY(Form5->isVisible());
+    Form5->LabeledEdit1->SetText(Bytes("Банан"));
+    {
+        MessageBoxCatcher boxes;
+        QTest::mouseClick(Form5->BitBtn1, Qt::LeftButton);
+        QCOMPARE(boxes.Texts(), QStringList());
+    }
+    QList<Entry> entries = kEntries;
+    entries[2][0] = "Банан";
+    QCOMPARE(app_->ReadData(), Catalogue(entries));
+    QCOMPARE(Numbers(), (QList<int>{2, 6, 3, 4, 1, 5}));
+    VerifyRowsShowTheirEntries(entries);
+    QCOMPARE(grid.Cell(0, grid.Row()), std::string("3"));
 }
 
 void SortViewTest::showEntryFindsTheEntrysRow() {
