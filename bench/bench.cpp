@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QTableWidget>
@@ -40,6 +41,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -222,7 +224,8 @@ void Ratio(const std::string& name, double value) {
     std::printf("ratio %s %.3f\n", name.c_str(), value);
 }
 
-// A child run that only loads (or loads and deletes, and then undoes), for its peak memory.
+// A child run that only loads (or loads and sorts, or loads and deletes, and then undoes), for
+// its peak memory.
 int MeasureRss(const char* mode, const char* dir) {
     QDir::setCurrent(QString::fromLocal8Bit(dir));
     if (std::strcmp(mode, "load") == 0) {
@@ -230,6 +233,12 @@ int MeasureRss(const char* mode, const char* dir) {
         grid.SetColCount(4);
         grid.SetRowCount(2);
         Load(grid);
+    } else if (std::strcmp(mode, "sort") == 0) {
+        vcl::TStringGrid grid;
+        grid.SetColCount(4);
+        grid.SetRowCount(2);
+        Load(grid);
+        grid.SortBy(1, false);
     } else if (std::strcmp(mode, "export") == 0) {
         vcl::Application->CreateForm(Form1);
         BoxCloser boxes;
@@ -459,6 +468,52 @@ int main(int argc, char* argv[]) {
     ratios.emplace_back("find/scan@1000000", scanAndMiss.ratio);
     ratios.emplace_back("find-first/find@1000000", missAndFirst.ratio);
 
+    // Sorting a million entries by name, against a plain sort of the same cells' bytes; a
+    // click on the header as the user makes it, to the painted view; painting a sorted view.
+    {
+        QDir::setCurrent(thirty.dir);
+        vcl::Application->CreateForm(Form1);
+        TForm1* const few = Form1;
+        few->Show();
+        QDir::setCurrent(million.dir);
+        vcl::Application->CreateForm(Form1);
+        TForm1* const sorted = Form1;
+        sorted->Show();
+        vcl::TStringGrid& grid = *sorted->StringGrid1;
+        std::vector<std::string_view> cells;
+        const Pair bytesAndSort = MedianPair(
+            7,
+            [&] {
+                cells.clear();
+                for (int row = 1; row < grid.RowCount(); ++row)
+                    cells.push_back(grid.CellView(1, row));
+                std::sort(cells.begin(), cells.end());
+            },
+            [&] { grid.SortBy(1, false); });
+        const QPoint header = grid.CellRect(1, 0).center();
+        const double click = Median(7, [&] {
+            QMouseEvent press(QEvent::MouseButtonPress, header,
+                              grid.viewport()->mapToGlobal(header), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(grid.viewport(), &press);
+            grid.viewport()->repaint();
+        });
+        grid.SortBy(1, false);
+        grid.SetTopRow(grid.RowCount() / 2);
+        render(few);
+        render(sorted);
+        const Pair paintsSorted = MedianPair(
+            41, [&] { render(few); }, [&] { render(sorted); });
+        vcl::Application->DestroyForms();
+        Form1 = nullptr;
+        Row("bytesort", million.entries, bytesAndSort.first);
+        Row("sort", million.entries, bytesAndSort.second);
+        Row("sort from a click", million.entries, click);
+        Row("paint sorted middle", million.entries, paintsSorted.second);
+        ratios.emplace_back("sort/bytesort@1000000", bytesAndSort.ratio);
+        ratios.emplace_back("paint-sorted/paint30", paintsSorted.ratio);
+    }
+
     // One add through the add window, on a million entries and on ten.
     auto add = [](const Catalogue& catalogue) {
         QDir::setCurrent(catalogue.dir);
@@ -652,6 +707,7 @@ int main(int argc, char* argv[]) {
     const double deleteRssMillion = ChildRss("delete", million.dir);
     const double undoRssEmpty = ChildRss("undo", empty.dir);
     const double undoRssMillion = ChildRss("undo", million.dir);
+    const double sortRssMillion = ChildRss("sort", million.dir);
     const double importRssMillion = ChildRss("import", importDir);
     const double exportRssMillion = ChildRss("export", million.dir);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss load", million.entries,
@@ -661,6 +717,8 @@ int main(int argc, char* argv[]) {
                 deleteRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss undo", million.entries,
                 undoRssMillion / 1048576.0);
+    std::printf("%-22s %9zu %12.1f MiB\n", "peak rss sort", million.entries,
+                sortRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss import", million.entries,
                 importRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss export", million.entries,
@@ -671,6 +729,8 @@ int main(int argc, char* argv[]) {
     ratios.emplace_back("rss/file", (rssMillion - rssEmpty) / fileSize);
     ratios.emplace_back("delete-rss/file", (deleteRssMillion - deleteRssEmpty) / fileSize);
     ratios.emplace_back("undo-rss/file", (undoRssMillion - undoRssEmpty) / fileSize);
+    // What the sort holds beyond the loaded grid.
+    ratios.emplace_back("sort-rss/file", (sortRssMillion - rssMillion) / fileSize);
     ratios.emplace_back("import-rss/file", (importRssMillion - rssEmpty) / fileSize);
     ratios.emplace_back("export-rss/file", (exportRssMillion - rssEmpty) / fileSize);
 

@@ -22,6 +22,7 @@ vcl::TMenuItem Titled(const QString& caption) {
 
 // The groups of the menu, a separator between two of them.
 constexpr int kEditing = 1;
+constexpr int kSorting = 2;
 constexpr int kFiles = 3;
 constexpr int kKeys = 4;
 
@@ -57,6 +58,38 @@ const std::vector<TMainCommand>& TMainCommands::All() {
          Text("отменить последнее изменение каталога"),
          &TForm1::Undo,
          &TForm1::CanUndo},
+        {Text("По номеру"),
+         Text("Сортировка"),
+         kSorting,
+         {Key(Qt::CTRL | Qt::Key_1)},
+         Text("показать записи в порядке файла"),
+         &TForm1::SortByNumber,
+         nullptr,
+         &TForm1::SortedByNumber},
+        {Text("По имени"),
+         Text("Сортировка"),
+         kSorting,
+         {Key(Qt::CTRL | Qt::Key_2)},
+         Text("упорядочить по имени, второй раз в обратном порядке"),
+         &TForm1::SortByName,
+         nullptr,
+         &TForm1::SortedByName},
+        {Text("По диску"),
+         Text("Сортировка"),
+         kSorting,
+         {Key(Qt::CTRL | Qt::Key_3)},
+         Text("упорядочить по диску, второй раз в обратном порядке"),
+         &TForm1::SortByDisk,
+         nullptr,
+         &TForm1::SortedByDisk},
+        {Text("По дате"),
+         Text("Сортировка"),
+         kSorting,
+         {Key(Qt::CTRL | Qt::Key_4)},
+         Text("упорядочить по дате, второй раз в обратном порядке"),
+         &TForm1::SortByDate,
+         nullptr,
+         &TForm1::SortedByDate},
         {Text("Добавить с диска…"),
          {},
          kFiles,

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
+    // Entries go to the rows of their places in the file; NumberRows sorts them again.
+    grid.SuspendOrder();
     if (cutBack) {
         grid.SetRowCount(2);
         for (int col = 1; col <= 3; ++col)
@@ -36,11 +38,26 @@ void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
 }
 
 void NumberRows(vcl::TStringGrid& grid) {
+    grid.SuspendOrder();
     for (int row = 1; row < grid.RowCount(); ++row)
         grid.SetCell(0, row, vcl::IntToStr(row));
+    // The numbers are the places in the file, whatever order the rows are shown in.
+    grid.ResumeOrder();
 }
 
 void ShowEntry(vcl::TStringGrid& grid, int entry) {
-    // The rows stand in the file's order, so an entry's row is its number.
-    grid.SetCurrent(grid.Col(), std::clamp(entry, 1, grid.RowCount() - 1));
+    // The rows are kept in the file's order, so an entry's stored row is its number.
+    grid.SetCurrent(grid.Col(), grid.ShownRow(std::clamp(entry, 1, grid.RowCount() - 1)));
+}
+
+void DescribeOrder(vcl::TStringGrid& grid) {
+    static const char* const kColumns[] = {"", "по имени", "по диску", "по дате"};
+    const int col = grid.SortCol();
+    if (col < 1 || col > 3) {
+        grid.setAccessibleDescription(QString());
+        return;
+    }
+    grid.setAccessibleDescription(
+        QString::fromUtf8(kColumns[col]) +
+        QString::fromUtf8(grid.SortDescending() ? ", по убыванию" : ", по возрастанию"));
 }

@@ -8,9 +8,14 @@ class TStringGrid;
 // first cut back to its one empty data row, so no row the file no longer holds stays shown.
 void RefillGrid(vcl::TStringGrid& grid, bool cutBack);
 
-// Writes every data row's number, counted from 1, into the fixed column.
+// Writes every data row's number, its entry's place in the file counted from 1, into the
+// fixed column, and shows the rows in the order the user chose.
 void NumberRows(vcl::TStringGrid& grid);
 
 // Makes the row that shows the entry numbered `entry` (its place in the file, from 1) current,
 // in the current column, and scrolls it into view. Past the last row it is the last row.
 void ShowEntry(vcl::TStringGrid& grid, int entry);
+
+// Tells a screen reader the order the rows are shown in: "по имени, по возрастанию" and the
+// like, nothing in the file's order.
+void DescribeOrder(vcl::TStringGrid& grid);

@@ -32,6 +32,9 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent) {
     StringGrid1->OnContextPopup = [this](const QPoint& mousePos) {
         StringGrid1ContextPopup(mousePos);
     };
+    // A click on a header sorts the rows; the date column orders by the day.
+    StringGrid1->SetColSortKind(3, vcl::TSortKind::Date);
+    StringGrid1->OnSort = [this] { DescribeOrder(*StringGrid1); };
 }
 
 void TForm1::FormCreate() {
@@ -146,6 +149,39 @@ void TForm1::Undo() {
     RefillGrid(*StringGrid1, true);
     NumberRows(*StringGrid1);
     ShowEntry(*StringGrid1, changedEntry_ == 0 ? StringGrid1->RowCount() - 1 : changedEntry_);
+}
+
+void TForm1::SortByNumber() {
+    StringGrid1->SortByHeader(0);
+}
+
+void TForm1::SortByName() {
+    StringGrid1->SortByHeader(1);
+}
+
+void TForm1::SortByDisk() {
+    StringGrid1->SortByHeader(2);
+}
+
+void TForm1::SortByDate() {
+    StringGrid1->SortByHeader(3);
+}
+
+// In the file's order no column is sorted by.
+bool TForm1::SortedByNumber() const {
+    return StringGrid1->SortCol() < StringGrid1->FixedCols();
+}
+
+bool TForm1::SortedByName() const {
+    return StringGrid1->SortCol() == 1;
+}
+
+bool TForm1::SortedByDisk() const {
+    return StringGrid1->SortCol() == 2;
+}
+
+bool TForm1::SortedByDate() const {
+    return StringGrid1->SortCol() == 3;
 }
 
 // Ctrl+D, "Добавить с диска…": the window that adds a disk's contents.

@@ -29,6 +29,16 @@ public:
     void FindNext();
     void Undo();
     bool CanUndo() const;
+    // Ctrl+1 to Ctrl+4: the file's order, or by name, disk or date, as a click on that
+    // column's header does, and the same again the other way round.
+    void SortByNumber();
+    void SortByName();
+    void SortByDisk();
+    void SortByDate();
+    bool SortedByNumber() const;
+    bool SortedByName() const;
+    bool SortedByDisk() const;
+    bool SortedByDate() const;
     void AddFromDisk();
     void ImportCsvAsked();
     void ExportCsvAsked();

@@ -3,9 +3,9 @@
 
 Run by screen_reader.sh inside a session bus of its own, with DISPLAY on a virtual X server.
 Checks what a listener is told: each window's name (while its caption stays the one that is
-never shown), the grid's name and its cells with their texts and row numbers, the grid's
-context menu with each command's name and key, the keys box (F1), and a message box that says
-its title, its text and its button once each.
+never shown), the grid's name and its cells with their texts and row numbers, the order its
+rows are sorted in, the grid's context menu with each command's name and key, the keys box
+(F1), and a message box that says its title, its text and its button once each.
 """
 
 import os
@@ -53,6 +53,7 @@ MENU = [
     ("Найти…", "Ctrl+F", True),
     ("Найти далее", "F3", True),
     ("Отменить", "Ctrl+Z", False),
+    ("Сортировка", "", True),
     ("Добавить с диска…", "Ctrl+D", True),
     ("Импорт из CSV…", "Ctrl+I", True),
     ("Экспорт в CSV…", "Ctrl+E", True),
@@ -297,6 +298,23 @@ def check_grid(main):
                   for c in (1, 2, 3)), "row %d's texts are not table cells" % row)
 
 
+def check_order(main):
+    """Ctrl+2 sorts by name, again the other way round, Ctrl+1 gives back the file's order: the
+    grid's description says the order, the rows keep their entries' numbers."""
+    grid = [c for c in children(main) if c.getRole() == pyatspi.ROLE_TABLE][0]
+    table = grid.queryTable()
+    for keys, description, first in (("ctrl+2", "по имени, по возрастанию", ("1", "Кино")),
+                                     ("ctrl+2", "по имени, по убыванию", ("4", "Сказки")),
+                                     ("ctrl+1", "", ("1", "Кино"))):
+        press_keys(MAIN_CAPTION, keys)
+
+        def shown():
+            row = (table.getAccessibleAt(1, 0).name, table.getAccessibleAt(1, 1).name)
+            return grid.description == description and row == first
+        wait_for("after %s the grid described as '%s' with %s first" % (keys, description, first),
+                 shown)
+
+
 def check_window_names(program):
     main = program.wait_for_named_window(MAIN_NAME)
     for caption, name, opener in WINDOWS:
@@ -371,7 +389,7 @@ def check_menu(menu, how):
     for item in children(menu):
         if item.getRole() == pyatspi.ROLE_SEPARATOR:
             continue
-        check(item.getRole() == pyatspi.ROLE_MENU_ITEM,
+        check(item.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_MENU),
               "the menu holds a %s '%s'" % (item.getRoleName(), item.name))
         action = item.queryAction()
         key = action.getKeyBinding(0) if action.nActions else ""
@@ -408,7 +426,7 @@ def check_context_menu(program, main):
               if " — " in line for key in line.split(" — ")[0].split(", ")]
     check(len(read) == 3 and read[0] == title and read[2] == BOX_BUTTON
           and read[1].startswith(KEYS_BOX_FIRST_LINE)
-          and all(key in listed for _, key, _ in MENU),
+          and all(key in listed for _, key, _ in MENU if key),
           "the keys box reads %s" % read)
     press_button(alert, BOX_BUTTON)
     # The main window was shown all along: it is the box's going that counts.
@@ -424,12 +442,14 @@ def catalogue(program_path, work, log):
     try:
         main = check_window_names(program)
         check_grid(main)
+        check_order(main)
         check_context_menu(program, main)
         program.end()
     finally:
         program.kill()
     print("a11y: every window by its name, the grid '%s' with its rows' numbers and texts, "
-          "its context menu's commands with their keys, the keys box" % GRID_NAME)
+          "its order in its description, its context menu's commands with their keys, the keys "
+          "box" % GRID_NAME)
 
 
 def message_box(program_path, work, log):

@@ -182,10 +182,10 @@ void MainMenuTest::holdsTheCommandsWithTheirKeys() {
     Start();
     RightClickCell(1, 2);
     WaitForMenu();
-    QCOMPARE(Lines(Menu()),
-             QStringList({"Изменить…\tF2", "Найти…\tCtrl+F", "Найти далее\tF3",
-                          "Отменить\tCtrl+Z (greyed)", "-", "Добавить с диска…\tCtrl+D",
-                          "Импорт из CSV…\tCtrl+I", "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
+    QCOMPARE(Lines(Menu()), QStringList({"Изменить…\tF2", "Найти…\tCtrl+F", "Найти далее\tF3",
+                                         "Отменить\tCtrl+Z (greyed)", "-", "Сортировка\t", "-",
+                                         "Добавить с диска…\tCtrl+D", "Импорт из CSV…\tCtrl+I",
+                                         "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
     for (const QAction* action : Menu().actions())
         QVERIFY(action->isSeparator() || action->isShortcutVisibleInContextMenu());
 }
@@ -286,7 +286,7 @@ void MainMenuTest::keysOpenTheMenuAtTheCurrentCell() {
     WaitForMenu();
     QCOMPARE(Menu().pos(), grid.viewport()->mapToGlobal(grid.CellRect(2, 3).bottomLeft()));
     QCOMPARE(grid.Row(), 3);
-    QCOMPARE(Menu().actions().size(), 10);
+    QCOMPARE(Menu().actions().size(), 12);
 }
 
 void MainMenuTest::escapeClosesTheMenuOnly() {
@@ -410,6 +410,10 @@ void MainMenuTest::f1ShowsEveryKey() {
                          "Ctrl+F — найти запись с текстом в имени, диске или дате.\n"
                          "F3 — найти следующую запись с тем же текстом.\n"
                          "Ctrl+Z — отменить последнее изменение каталога.\n"
+                         "Ctrl+1 — показать записи в порядке файла.\n"
+                         "Ctrl+2 — упорядочить по имени, второй раз в обратном порядке.\n"
+                         "Ctrl+3 — упорядочить по диску, второй раз в обратном порядке.\n"
+                         "Ctrl+4 — упорядочить по дате, второй раз в обратном порядке.\n"
                          "Ctrl+D — добавить по записи на каждую папку и файл диска или папки.\n"
                          "Ctrl+I — добавить записи из файла CSV.\n"
                          "Ctrl+E — выгрузить записи в файл CSV в порядке таблицы.\n"

@@ -75,6 +75,15 @@ std::optional<TGridMove> TGridInput::Press(QPoint point, Qt::KeyboardModifiers m
     return TGridMove{col, row, modifiers.testFlag(Qt::ShiftModifier), 0};
 }
 
+std::optional<int> TGridInput::Header(QPoint point, const TGridGeometry& geometry, QSize view) {
+    int col = -1;
+    int row = -1;
+    geometry.CellAt(point.x(), point.y(), view, col, row);
+    if (col < 0 || row < 0 || row >= geometry.FixedRows())
+        return std::nullopt;
+    return col;
+}
+
 std::optional<TGridMove> TGridInput::Drag(QPoint point, Qt::MouseButtons buttons,
                                           const TGridGeometry& geometry, int viewHeight) const {
     if (!dragging_ || !buttons.testFlag(Qt::LeftButton))

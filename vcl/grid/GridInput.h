@@ -35,6 +35,8 @@ public:
     // for a point off the scrollable cells.
     std::optional<TGridMove> Press(QPoint point, Qt::KeyboardModifiers modifiers,
                                    const TGridGeometry& geometry, QSize view);
+    // The column whose header cell a left-button press is on, or none.
+    static std::optional<int> Header(QPoint point, const TGridGeometry& geometry, QSize view);
     // The mouse moved: while dragging with the left button, the cell the selection reaches to.
     std::optional<TGridMove> Drag(QPoint point, Qt::MouseButtons buttons,
                                   const TGridGeometry& geometry, int viewHeight) const;

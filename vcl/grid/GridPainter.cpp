@@ -3,6 +3,7 @@
 #include "vcl/CodePageText.h"
 #include "vcl/grid/CellStore.h"
 #include "vcl/grid/GridGeometry.h"
+#include "vcl/grid/GridOrder.h"
 #include "vcl/grid/GridSelection.h"
 
 #include <QFontMetricsF>
@@ -21,6 +22,9 @@ constexpr int kTextInset = 2;
 constexpr qreal kInkOverhang = 2;
 // Laid-out texts kept for repainting, far more than a screen shows.
 constexpr qsizetype kMaxLaidTexts = 1024;
+// The sort mark's rows: one pixel at the point, two more each row, up to its base.
+constexpr int kMarkRows = 5;
+constexpr int kMarkInset = 5;
 
 } // namespace
 
@@ -119,7 +123,9 @@ void TGridPainter::DrawCell(QPainter& painter, int col, int row, const QRect& ce
     const bool highlighted = Highlighted(col, row, focused);
     const bool current = col == selection_.Col() && row == selection_.Row() && focused;
 
-    const std::string_view bytes = cells_.Get(col, row);
+    const std::string_view bytes = cells_.Get(col, order_.Stored(row));
+    if (row < geometry_.FixedRows() && col == order_.Col())
+        DrawSortMark(painter, cell);
     if (!bytes.empty() && cell.width() > kTextInset && cell.height() > kTextInset) {
         // A cell shows only what fits, so a huge text is decoded no further than that.
         const auto limit = static_cast<std::size_t>(cell.width()) * 4 + 16;
@@ -147,6 +153,19 @@ void TGridPainter::DrawCell(QPainter& painter, int col, int row, const QRect& ce
         painter.setPen(dotted);
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(cell.adjusted(0, 0, -1, -1));
+    }
+}
+
+void TGridPainter::DrawSortMark(QPainter& painter, const QRect& cell) const {
+    if (order_.Suspended() || cell.width() < 2 * kMarkRows + 2 * kMarkInset)
+        return;
+    const int right = cell.right() - kMarkInset;
+    const int top = cell.top() + (cell.height() - kMarkRows) / 2;
+    const QColor ink = ColorToRGB(clWindowText);
+    for (int i = 0; i < kMarkRows; ++i) {
+        // Ascending points up, as the smallest text is at the top.
+        const int half = order_.Descending() ? kMarkRows - 1 - i : i;
+        painter.fillRect(QRect(right - (kMarkRows - 1) - half, top + i, 2 * half + 1, 1), ink);
     }
 }
 

@@ -16,16 +16,18 @@ namespace vcl {
 
 class TCellStore;
 class TGridGeometry;
+class TGridOrder;
 class TGridSelection;
 
 // Draws a grid's view: the fills and grid lines, each cell's text and the focus rectangle,
-// in the grid's two colours. It reads the cells, the geometry and the selection it is given
-// and changes none of them; the texts it lays out are kept from one paint to the next.
+// in the grid's two colours, and the sorted column's triangle. It reads the cells in the
+// order they are shown, the geometry and the selection it is given and changes none of them;
+// the texts it lays out are kept from one paint to the next.
 class TGridPainter {
 public:
-    TGridPainter(const TCellStore& cells, const TGridGeometry& geometry,
+    TGridPainter(const TCellStore& cells, const TGridOrder& order, const TGridGeometry& geometry,
                  const TGridSelection& selection) noexcept
-        : cells_(cells), geometry_(geometry), selection_(selection) {}
+        : cells_(cells), order_(order), geometry_(geometry), selection_(selection) {}
 
     TColor Color() const noexcept { return color_; }
     void SetColor(TColor color) noexcept { color_ = color; }
@@ -44,8 +46,11 @@ private:
     void DrawCell(QPainter& painter, int col, int row, const QRect& cell, bool focused);
     // The text of a cell as laid out for drawing, kept from one paint to the next.
     const QStaticText& Laid(const QPainter& painter, std::string_view bytes);
+    // The small triangle in the sorted column's header cell, pointing the way of the order.
+    void DrawSortMark(QPainter& painter, const QRect& cell) const;
 
     const TCellStore& cells_;
+    const TGridOrder& order_;
     const TGridGeometry& geometry_;
     const TGridSelection& selection_;
     TColor color_ = clWindow;

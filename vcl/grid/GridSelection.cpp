@@ -19,6 +19,18 @@ bool TGridSelection::MoveTo(int col, int row, bool extend) noexcept {
     return moved;
 }
 
+void TGridSelection::MoveRow(int row) noexcept {
+    if (rect_.Top == rect_.Bottom) {
+        anchor_.row = row;
+        rect_.Top = row;
+        rect_.Bottom = row;
+    } else {
+        anchor_ = {col_, row};
+        rect_ = {col_, row, col_, row};
+    }
+    row_ = row;
+}
+
 void TGridSelection::ClampTo(int firstCol, int lastCol, int firstRow, int lastRow) noexcept {
     auto clampCol = [&](int col) { return std::clamp(col, firstCol, lastCol); };
     auto clampRow = [&](int row) { return std::clamp(row, firstRow, lastRow); };

@@ -31,6 +31,10 @@ public:
     // the cell becomes the anchor and the selection alone. Whether the current cell moved.
     bool MoveTo(int col, int row, bool extend) noexcept;
     void SetAnchor(int col, int row) noexcept { anchor_ = {col, row}; }
+    // The current cell goes to another row, as when the rows are shown in another order: a
+    // selection of one row comes along, a larger one, whose rows are scattered now, shrinks
+    // to the cell.
+    void MoveRow(int row) noexcept;
     // Brings the current cell, the anchor and the selection inside these cells.
     void ClampTo(int firstCol, int lastCol, int firstRow, int lastRow) noexcept;
 

@@ -56,8 +56,11 @@ void TStringGrid::ResizeRows(int count) {
     if (count == old)
         return;
     cells_.SetRowCount(count);
-    if (count < old)
+    order_.Resize(count);
+    if (count < old) {
+        cutWhileSuspended_ = cutWhileSuspended_ || order_.Suspended();
         ClampToCells();
+    }
     MarkRangeDirty();
     RequestRepaint();
 }
@@ -183,6 +186,71 @@ void TStringGrid::MoveCurrent(int col, int row, bool extend) {
         selection_.NotifyCurrentCell(*this, ColCount());
 }
 
+void TStringGrid::SortBy(int col, bool descending) {
+    const int current = order_.Stored(Row());
+    const int offset = Row() - TopRow();
+    order_.Sort(cells_, col < FixedCols() ? -1 : col, descending, FixedRows());
+    FollowRow(current, offset);
+    if (OnSort)
+        OnSort();
+}
+
+void TStringGrid::SortByHeader(int col) {
+    if (col < FixedCols() || col >= ColCount())
+        SortBy(-1, false);
+    else
+        SortBy(col, col == order_.Col() && !order_.Descending());
+}
+
+void TStringGrid::SuspendOrder() {
+    if (!order_.Mapped())
+        return;
+    resumeOffset_ = Row() - TopRow();
+    const int current = order_.Stored(Row());
+    order_.Suspend();
+    cutWhileSuspended_ = false;
+    selection_.MoveRow(current);
+}
+
+void TStringGrid::ResumeOrder() {
+    if (order_.Col() < 0)
+        return;
+    const bool cut = cutWhileSuspended_;
+    cutWhileSuspended_ = false;
+    const int current = order_.Stored(Row());
+    const int offset = order_.Suspended() ? resumeOffset_ : Row() - TopRow();
+    order_.Resume(cells_, FixedRows());
+    if (cut) {
+        // As in the stored order after a cut-back: the first row, at the top.
+        SetTopRow(FixedRows());
+        MoveCurrent(Col(), FixedRows(), false);
+        MarkRangeDirty();
+        RequestRepaint();
+        return;
+    }
+    FollowRow(current, offset);
+}
+
+void TStringGrid::FollowRow(int dataRow, int offset) {
+    const int row = std::clamp(order_.Shown(dataRow), FixedRows(), RowCount() - 1);
+    const TGridRect old = selection_.Rect();
+    const bool moved = row != Row();
+    selection_.MoveRow(row);
+    // The view stays where it is while it shows the row, so a short list keeps its top.
+    const int visible = std::max(1, VisibleRowCount());
+    const bool inView = row >= TopRow() && row < TopRow() + visible;
+    if (!inView && offset >= 0 && offset < visible)
+        SetTopRow(row - offset);
+    ScrollIntoView(row);
+    // Every row may show another entry now.
+    MarkRangeDirty();
+    RequestRepaint();
+    if (selection_.Rect() != old)
+        selection_.NotifySelection(*this, ColCount(), old);
+    if (moved)
+        selection_.NotifyCurrentCell(*this, ColCount());
+}
+
 void TStringGrid::ScrollIntoView(int row) {
     const int visible = std::max(1, VisibleRowCount());
     if (row < TopRow())
@@ -278,6 +346,11 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     setFocus(Qt::MouseFocusReason);
+    if (const std::optional<int> header =
+            TGridInput::Header(event->position().toPoint(), geometry_, ViewSize())) {
+        SortByHeader(*header);
+        return;
+    }
     if (const std::optional<TGridMove> move =
             input_.Press(event->position().toPoint(), event->modifiers(), geometry_, ViewSize()))
         MoveCurrent(move->Col, move->Row, move->Extend);

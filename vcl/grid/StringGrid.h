@@ -7,7 +7,8 @@
 //   TCellStore      the cells as bytes (CellStore.h), searched by TTextFinder (TextFinder.h);
 //   TGridGeometry   rows and columns to rectangles, the top row, the scroll range;
 //   TGridSelection  the current cell and the selected rectangle, and their notices;
-//   TGridPainter    draws the view from the three above;
+//   TGridOrder      the order the rows are shown in, sorted by a column or as stored;
+//   TGridPainter    draws the view from the four above;
 //   TGridInput      turns keys, mouse and wheel into moves, which the control carries out.
 // Geometry and painter read the store (and the painter the selection) by reference, for as
 // long as the control lives; GridScrollBar is the control's scroll bar. TStringGridAccessible
@@ -19,6 +20,7 @@
 #include "vcl/grid/CellStore.h"
 #include "vcl/grid/GridGeometry.h"
 #include "vcl/grid/GridInput.h"
+#include "vcl/grid/GridOrder.h"
 #include "vcl/grid/GridPainter.h"
 #include "vcl/grid/GridSelection.h"
 
@@ -62,6 +64,8 @@ public:
         // A load grows the grid a row at a time: that only marks the view as behind.
         if (count == RowCount() + 1) {
             cells_.AddRow();
+            if (order_.Mapped())
+                order_.Resize(RowCount());
             RowsAdded();
             return;
         }
@@ -85,14 +89,17 @@ public:
     TColor FixedColor() const noexcept { return painter_.FixedColor(); }
     void SetFixedColor(TColor color);
 
-    // Cells outside the grid read as empty; writing one is ignored.
+    // Cells outside the grid read as empty; writing one is ignored. Rows are counted as they
+    // are shown, in whatever order that is.
     textfile::AnsiString Cell(int col, int row) const {
-        return textfile::AnsiString(cells_.Get(col, row));
+        return textfile::AnsiString(cells_.Get(col, order_.Stored(row)));
     }
     // Valid until the grid is next changed.
-    std::string_view CellView(int col, int row) const noexcept { return cells_.Get(col, row); }
+    std::string_view CellView(int col, int row) const noexcept {
+        return cells_.Get(col, order_.Stored(row));
+    }
     void SetCell(int col, int row, std::string_view text) {
-        cells_.Set(col, row, text);
+        cells_.Set(col, order_.Stored(row), text);
         if (!repaintRequested_)
             RequestRepaint();
     }
@@ -107,10 +114,35 @@ public:
     void SelectRow(int row);
 
     // The first row from `from` up to, not including, `to` that holds the text in one of its
-    // scrollable columns, or -1. The fixed columns are not searched.
+    // scrollable columns, or -1. The fixed columns are not searched. Rows are looked at in
+    // the order they are shown.
     int FindRow(const TTextFinder& text, int from, int to) const noexcept {
-        return cells_.FindRow(text, geometry_.FixedCols(), ColCount() - 1, from, to);
+        return order_.FindRow(cells_, text, geometry_.FixedCols(), ColCount() - 1,
+                              geometry_.FixedRows(), from, to);
     }
+
+    // The rows shown sorted by a scrollable column, or in the order they are stored (a
+    // fixed column, or -1). The current cell stays on its row's texts and in view.
+    void SortBy(int col, bool descending);
+    // What a click on a column's header does: sorts by it, the second time the other way
+    // round; a fixed column's header gives back the stored order.
+    void SortByHeader(int col);
+    // The column sorted by, or -1 in the stored order.
+    int SortCol() const noexcept { return order_.Col(); }
+    bool SortDescending() const noexcept { return order_.Descending(); }
+    // Texts by default; a column of dates orders its dates by the day.
+    void SetColSortKind(int col, TSortKind kind) { order_.SetKind(col, kind); }
+    // While the rows are filled again: the stored order is shown, and the sort kept.
+    void SuspendOrder();
+    // Sorts the filled rows again as before. The current cell stays on the stored row it
+    // was on, or goes to the first row when the rows were cut back meanwhile.
+    void ResumeOrder();
+    // The stored row of a shown row and the shown row of a stored one: the same in the
+    // stored order.
+    int DataRow(int row) const noexcept { return order_.Stored(row); }
+    int ShownRow(int dataRow) const noexcept { return order_.Shown(dataRow); }
+    // Called after the order has changed, by a click or by SortBy.
+    std::function<void()> OnSort;
 
     // The first scrollable row in view, and how many scrollable rows fit wholly.
     int TopRow() const noexcept { return geometry_.TopRow(); }
@@ -161,6 +193,9 @@ private:
     void RequestRepaint();
     void MarkRangeDirty();
     void UpdateScrollRange();
+    // Puts the current cell back on its stored row after the order changed: where the view
+    // shows it still, or the same distance from the top as before.
+    void FollowRow(int dataRow, int offset);
 
     TCellStore cells_;
     // Changes only mark these; the view catches up once, when the event loop runs. They sit
@@ -171,8 +206,12 @@ private:
     bool syncingScrollBar_ = false;
     TGridGeometry geometry_;
     TGridSelection selection_;
-    TGridPainter painter_{cells_, geometry_, selection_};
+    TGridOrder order_;
+    TGridPainter painter_{cells_, order_, geometry_, selection_};
     TGridInput input_;
+    // Set when the rows are cut back while the order is suspended, for ResumeOrder.
+    bool cutWhileSuspended_ = false;
+    int resumeOffset_ = 0;
 };
 
 } // namespace vcl

@@ -1,0 +1,196 @@
+// A grid's rows shown in another order than they are stored: what reads and writes by row
+// means then, the refill's pause of the order, rows added and dropped, and the find.
+#include "vcl/grid/StringGrid.h"
+#include "vcl/grid/TextFinder.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using vcl::TStringGrid;
+
+class TestGridOrder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void rowsAreReadAndWrittenAsShown();
+    void headerClicksTurnTheOrderRound();
+    void refillPausesTheOrder_data();
+    void refillPausesTheOrder();
+    void rowsAddedAndDroppedWhileSorted();
+    void findGoesDownTheRowsAsShown_data();
+    void findGoesDownTheRowsAsShown();
+
+private:
+    // Stored row r (from 1) holds "r" in column 0 and `texts[r - 1]` in column 1.
+    void Fill(const std::vector<std::string>& texts);
+    std::vector<std::string> Column(int col) const;
+
+    std::unique_ptr<QWidget> window_;
+    TStringGrid* grid_ = nullptr;
+};
+
+void TestGridOrder::init() {
+    window_ = std::make_unique<QWidget>();
+    window_->resize(689, 289);
+    grid_ = new TStringGrid(window_.get());
+    grid_->setGeometry(8, 8, 497, 265);
+    grid_->SetColCount(4);
+    grid_->SetRowCount(2);
+    grid_->SetColWidthsText("64,113,211,77");
+}
+
+void TestGridOrder::cleanup() {
+    window_.reset();
+    grid_ = nullptr;
+}
+
+void TestGridOrder::Fill(const std::vector<std::string>& texts) {
+    grid_->SetRowCount(static_cast<int>(texts.size()) + 1);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        grid_->SetCell(0, row, std::to_string(row));
+        grid_->SetCell(1, row, texts[i]);
+    }
+}
+
+std::vector<std::string> TestGridOrder::Column(int col) const {
+    std::vector<std::string> texts;
+    for (int row = 1; row < grid_->RowCount(); ++row)
+        texts.push_back(grid_->Cell(col, row));
+    return texts;
+}
+
+void TestGridOrder::rowsAreReadAndWrittenAsShown() {
+    Fill({"c", "a", "b"});
+    grid_->SortBy(1, false);
+    QCOMPARE(Column(0), (std::vector<std::string>{"2", "3", "1"}));
+    QCOMPARE(Column(1), (std::vector<std::string>{"a", "b", "c"}));
+    QCOMPARE(grid_->DataRow(1), 2);
+    QCOMPARE(grid_->ShownRow(1), 3);
+    // A write goes to the row shown there, and stays with it in every order.
+    grid_->SetCell(2, 1, "with a");
+    grid_->SortBy(-1, false);
+    QCOMPARE(Column(2), (std::vector<std::string>{"", "with a", ""}));
+    QCOMPARE(grid_->SortCol(), -1);
+    QCOMPARE(grid_->DataRow(3), 3);
+}
+
+void TestGridOrder::headerClicksTurnTheOrderRound() {
+    Fill({"c", "a", "b"});
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    int told = 0;
+    grid_->OnSort = [&told] { ++told; };
+    auto click = [this](int col) {
+        QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, grid_->CellRect(col, 0).center());
+    };
+    click(1);
+    QCOMPARE(Column(1), (std::vector<std::string>{"a", "b", "c"}));
+    click(1);
+    QCOMPARE(Column(1), (std::vector<std::string>{"c", "b", "a"}));
+    QVERIFY(grid_->SortDescending());
+    click(2);
+    QCOMPARE(grid_->SortCol(), 2);
+    QVERIFY(!grid_->SortDescending());
+    click(0);
+    QCOMPARE(grid_->SortCol(), -1);
+    QCOMPARE(Column(1), (std::vector<std::string>{"c", "a", "b"}));
+    QCOMPARE(told, 4);
+    // The header row stays empty.
+    for (int col = 0; col < 4; ++col)
+        QCOMPARE(grid_->Cell(col, 0), std::string());
+}
+
+void TestGridOrder::refillPausesTheOrder_data() {
+    QTest::addColumn<bool>("cutBack");
+    QTest::newRow("rows added after the last") << false;
+    QTest::newRow("cut back and filled again") << true;
+}
+
+// As the record grid refills: the order paused, the rows written in their stored order,
+// then sorted again.
+void TestGridOrder::refillPausesTheOrder() {
+    QFETCH(bool, cutBack);
+    Fill({"c", "a", "b", "e"});
+    grid_->SortBy(1, true);
+    grid_->SetCurrent(1, grid_->ShownRow(3)); // "b"
+    grid_->SuspendOrder();
+    QCOMPARE(Column(1), (std::vector<std::string>{"c", "a", "b", "e"}));
+    QCOMPARE(grid_->Row(), 3);
+    if (cutBack)
+        grid_->SetRowCount(2);
+    const std::vector<std::string> texts{"c", "a", "b", "e", "d"};
+    Fill(texts);
+    grid_->ResumeOrder();
+    QCOMPARE(Column(1), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
+    QCOMPARE(Column(0), (std::vector<std::string>{"4", "5", "1", "3", "2"}));
+    QCOMPARE(grid_->SortCol(), 1);
+    // On the same texts' row, unless the rows were cut back: then the first, as ever.
+    QCOMPARE(grid_->Cell(1, grid_->Row()), std::string(cutBack ? "e" : "b"));
+}
+
+void TestGridOrder::rowsAddedAndDroppedWhileSorted() {
+    Fill({"c", "a", "b"});
+    grid_->SortBy(1, false);
+    grid_->SetRowCount(5);
+    grid_->SetCell(1, 4, "new");
+    QCOMPARE(Column(1), (std::vector<std::string>{"a", "b", "c", "new"}));
+    QCOMPARE(grid_->DataRow(4), 4);
+    // Dropping stored row 3 ("b") and the rest after it.
+    grid_->SetRowCount(3);
+    QCOMPARE(Column(1), (std::vector<std::string>{"a", "c"}));
+    QCOMPARE(grid_->ShownRow(1), 2);
+    QCOMPARE(grid_->ShownRow(2), 1);
+}
+
+void TestGridOrder::findGoesDownTheRowsAsShown_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("every");
+    QTest::newRow("near rows") << 50 << 7;
+    // Matches farther apart than the rows looked at one by one.
+    QTest::newRow("far rows") << 5000 << 1500;
+}
+
+// Descending, the rows show stored row n first; "x" is in the first row and every so many
+// after it, and the find wraps round as the find window does.
+void TestGridOrder::findGoesDownTheRowsAsShown() {
+    QFETCH(int, rows);
+    QFETCH(int, every);
+    std::vector<std::string> texts;
+    for (int row = 1; row <= rows; ++row) {
+        std::string text = std::to_string(row);
+        if (row % every == 0 || row == 1)
+            text += "x";
+        texts.push_back(text);
+    }
+    Fill(texts);
+    grid_->SortBy(1, true);
+    const vcl::TTextFinder x("x");
+    int from = 1;
+    std::vector<int> found;
+    for (int i = 0; i < 4; ++i) {
+        int row = grid_->FindRow(x, from, grid_->RowCount());
+        if (row < 0)
+            row = grid_->FindRow(x, 1, from);
+        found.push_back(std::stoi(grid_->Cell(0, row)));
+        from = row + 1;
+    }
+    const int last = rows / every * every;
+    QCOMPARE(found, (std::vector<int>{last, last - every, last - 2 * every,
+                                      std::max(1, last - 3 * every)}));
+    // Only the rows of the range count: the last match, stored row 1, lies at the end.
+    const int afterFirst = grid_->FindRow(x, grid_->ShownRow(every) + 1, grid_->RowCount());
+    QCOMPARE(grid_->Cell(0, afterFirst), std::string("1"));
+    QCOMPARE(grid_->FindRow(x, grid_->ShownRow(1) + 1, grid_->RowCount()), -1);
+    QCOMPARE(grid_->FindRow(x, 1, 1), -1);
+}
+
+QTEST_MAIN(TestGridOrder)
+#include "tst_gridorder.moc"
