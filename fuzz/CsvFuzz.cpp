@@ -2,6 +2,8 @@
 // leak; no entry may hold a line end; and whatever was read must come back the same once
 // written as CSV and read again.
 
+#include "ScratchFolder.h"
+
 #include "csv/CsvReader.h"
 #include "csv/CsvWriter.h"
 #include "csv/ERefusal.h"
@@ -13,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -26,29 +27,6 @@ using Entry = csv::CsvReader::Entry;
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "csv_fuzz: %s\n", what);
     std::abort();
-}
-
-std::string& ScratchFolder() {
-    static std::string folder;
-    return folder;
-}
-
-void RemoveScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(ScratchFolder(), ignored);
-}
-
-void EnterScratchFolder() {
-    static bool entered = false;
-    if (entered)
-        return;
-    std::string pattern =
-        ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/csv_fuzz.XXXXXX" : "/tmp/csv_fuzz.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0)
-        Fail("no scratch folder");
-    ScratchFolder() = pattern;
-    std::atexit(RemoveScratchFolder);
-    entered = true;
 }
 
 void WriteBytes(const char* name, std::string_view bytes) {
@@ -71,7 +49,7 @@ std::vector<Entry> ReadAll(const char* name) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    EnterScratchFolder();
+    EnterScratchFolder("csv_fuzz");
     WriteBytes("in.csv", std::string_view(reinterpret_cast<const char*>(data), size));
     std::vector<Entry> entries;
     try {

@@ -3,6 +3,8 @@
 // append must add exactly its entry after the others, and the rewrite must give back the same
 // entries and keep every byte from a Ctrl-Z at an entry start on.
 
+#include "ScratchFolder.h"
+
 #include "textfile/Change.h"
 #include "textfile/ErrorNumber.h"
 #include "textfile/InOutError.h"
@@ -14,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -28,32 +29,6 @@ using Entry = std::array<std::string, kLinesPerEntry>;
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "textfile_fuzz: %s\n", what);
     std::abort();
-}
-
-std::string& ScratchFolder() {
-    static std::string folder;
-    return folder;
-}
-
-void RemoveScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(ScratchFolder(), ignored);
-}
-
-// A folder of our own for the whole run, the current directory from the first input on, and
-// gone when the run ends.
-void EnterScratchFolder() {
-    static bool entered = false;
-    if (entered)
-        return;
-    // In memory where there is such a folder: every rewrite flushes to disk.
-    std::string pattern = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm/textfile_fuzz.XXXXXX"
-                                                          : "/tmp/textfile_fuzz.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0)
-        Fail("no scratch folder");
-    ScratchFolder() = pattern;
-    std::atexit(RemoveScratchFolder);
-    entered = true;
 }
 
 void WriteBytes(std::string_view bytes) {
@@ -157,7 +132,7 @@ void WriteEntry(textfile::TextFile& file, const Entry& entry) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    EnterScratchFolder();
+    EnterScratchFolder("textfile_fuzz");
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const bool padded = size > 0 && (data[0] & 1) != 0;
     const std::string padding = padded ? Padding(data[0]) : std::string();

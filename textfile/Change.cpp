@@ -1,13 +1,10 @@
 #include "textfile/Change.h"
 
 #include "textfile/Blake2b.h"
-#include "textfile/ErrorNumber.h"
-#include "textfile/InOutError.h"
 #include "textfile/Io.h"
 #include "textfile/LockedFile.h"
 #include "textfile/SpreadFingerprint.h"
 
-#include <fcntl.h>
 #include <utility>
 
 namespace textfile {
@@ -33,15 +30,9 @@ bool Change::TakeBack(const std::string& name) const {
 bool Change::TakeBackAppend(const std::string& name) const {
     std::string base;
     const FileDescriptor folder = io::OpenFolderOf(name, base);
-    // Compared and cut under the exclusive lock, so that nobody changes it in between.
     LockedFile current;
-    if (const int error =
-            LockedFile::Open(folder.Get(), base, O_RDWR, LockedFile::Lock::Exclusive, current);
-        error != 0) {
-        if (error == ErrorNumber::FileNotFound)
-            return false;
-        throw EInOutError(error);
-    }
+    if (!Replacement::OpenToTakeBack(folder.Get(), base, current))
+        return false;
     if (current.Size() != before_.size + added_.size)
         return false;
 

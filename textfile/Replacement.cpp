@@ -27,17 +27,9 @@ bool Replacement::TakeBack(const std::string& name) const {
         return false;
     std::string base;
     const FileDescriptor folder = io::OpenFolderOf(name, base);
-    // Read and written under the exclusive lock, so that nobody changes it between the
-    // comparison and the rename.
     LockedFile current;
-    if (const int error =
-            LockedFile::Open(folder.Get(), base, O_RDWR, LockedFile::Lock::Exclusive, current);
-        error != 0) {
-        // A file that is gone has changed since as much as any.
-        if (error == ErrorNumber::FileNotFound)
-            return false;
-        throw EInOutError(error);
-    }
+    if (!OpenToTakeBack(folder.Get(), base, current))
+        return false;
     if (current.Size() != left_.size)
         return false;
 
@@ -64,6 +56,17 @@ bool Replacement::TakeBack(const std::string& name) const {
     current = LockedFile();
 #endif
     temporary.Replace(base);
+    return true;
+}
+
+bool Replacement::OpenToTakeBack(NativeHandle folderFd, const std::string& base,
+                                 LockedFile& current) {
+    const int error =
+        LockedFile::Open(folderFd, base, O_RDWR, LockedFile::Lock::Exclusive, current);
+    if (error == ErrorNumber::FileNotFound)
+        return false;
+    if (error != 0)
+        throw EInOutError(error);
     return true;
 }
 

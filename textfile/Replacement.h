@@ -33,6 +33,12 @@ public:
     // raises EInOutError and leaves the file as it was, and can be tried again.
     [[nodiscard]] bool TakeBack(const std::string& name) const;
 
+    // Opens the file under base in the folder for taking a change back: with the exclusive
+    // lock, so that nobody changes it between the comparison and the writing. False when the
+    // file is gone, which has changed since as much as any; any other failure raises.
+    [[nodiscard]] static bool OpenToTakeBack(NativeHandle folderFd, const std::string& base,
+                                             LockedFile& current);
+
     // The fingerprint of the whole file open on fd, read from its start.
     static Fingerprint FingerprintOf(NativeHandle fd);
 
