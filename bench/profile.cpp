@@ -1,7 +1,7 @@
 // Runs one piece of the benchmark's work many times and nothing else, so that a profiler
 // (perf, callgrind) sees mostly that piece:
-// kartoteka_profile load|paint|add|delete|find|export|import [runs [folder]]. The catalogue of
-// a million entries is made in the folder, or in a temporary one, unless the folder already
+// kartoteka_profile load|paint|add|delete|find|export|import|parse [runs [folder]]. The catalogue
+// of a million entries is made in the folder, or in a temporary one, unless the folder already
 // holds one, so that a profile need not include making it.
 
 #include "CatalogueGenerator.h"
@@ -12,6 +12,8 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+
+#include "csv/CsvReader.h"
 
 #include "vcl/Application.h"
 #include "vcl/LabeledEdit.h"
@@ -147,6 +149,28 @@ void Import(int runs, const QString& path) {
     std::printf("import %.3f ms\n", ms / runs);
 }
 
+// Reads the catalogue's export through, entry by entry, and nothing else; only the reads are
+// timed.
+void Parse(int runs) {
+    vcl::Application->CreateForm(Form1);
+    {
+        BoxCloser boxes;
+        Form1->ExportCsv("export.csv");
+    }
+    std::size_t entries = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < runs; ++i) {
+        csv::CsvReader reader("export.csv");
+        reader.Open();
+        csv::CsvReader::Entry entry;
+        while (reader.Next(entry))
+            ++entries;
+    }
+    std::printf("parse %.3f ms, %zu entries a run\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs,
+                entries / static_cast<std::size_t>(runs));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -187,9 +211,12 @@ int main(int argc, char* argv[]) {
         Export(runs);
     } else if (std::strcmp(mode, "import") == 0) {
         Import(runs, path);
+    } else if (std::strcmp(mode, "parse") == 0) {
+        Parse(runs);
     } else {
-        std::fprintf(stderr,
-                     "usage: kartoteka_profile load|paint|add|delete|find|export|import [runs]\n");
+        std::fprintf(
+            stderr,
+            "usage: kartoteka_profile load|paint|add|delete|find|export|import|parse [runs]\n");
         return 2;
     }
     std::printf("%s: %.3f ms a run\n", mode,
