@@ -192,8 +192,10 @@ bool CsvReader::Next(Entry& entry) {
         if (first && IsHeader())
             continue;
         for (std::size_t i = 0; i < entry.size(); ++i) {
+            // Copied rather than swapped: both keep their room, and a short text's swap costs
+            // more than its copy.
             if (i < used_)
-                entry[i].swap(fields_[i]);
+                entry[i].assign(fields_[i]);
             else
                 entry[i].clear();
         }
