@@ -314,6 +314,72 @@ void MeasureDiskListing(const QString& root, std::vector<std::pair<std::string, 
     ratios.emplace_back("disklist/stat@100000", statAndWindow.ratio);
 }
 
+// The export of a million entries against writing its bytes with a flush and a rename; its
+// import into an empty catalogue against loading the catalogue. Leaves the export and an empty
+// catalogue in root's "import" folder, and gives the export's size.
+std::size_t MeasureCsv(const QTemporaryDir& root, const Catalogue& million,
+                       const std::string& master,
+                       std::vector<std::pair<std::string, double>>& ratios) {
+    QDir::setCurrent(million.dir);
+    vcl::Application->CreateForm(Form1);
+    const QString exportPath = million.dir + "/export.csv";
+    const QByteArray writePath = QFile::encodeName(root.filePath("written.csv"));
+    std::string exported;
+    Pair exports{};
+    {
+        BoxCloser boxes;
+        Form1->ExportCsv("export.csv");
+        exported = ReadWhole(exportPath);
+        exports = MedianPair(
+            7, [&] { WriteOver(exported, writePath.constData()); },
+            [] { Form1->ExportCsv("export.csv"); });
+    }
+    if (ReadWhole(exportPath) != exported) {
+        std::fprintf(stderr, "the exports differ\n");
+        std::exit(1);
+    }
+    const QString importDir = root.filePath("import");
+    QDir().mkpath(importDir);
+    WriteWhole(importDir + "/export.csv", exported);
+    WriteWhole(importDir + "/data.txt", "");
+    std::unique_ptr<vcl::TStringGrid> loadGrid;
+    Pair imports{};
+    {
+        BoxCloser boxes;
+        imports = MedianPair(
+            5,
+            [&] {
+                QDir::setCurrent(million.dir);
+                loadGrid = std::make_unique<vcl::TStringGrid>();
+                loadGrid->SetColCount(4);
+                loadGrid->SetRowCount(2);
+                Load(*loadGrid);
+                loadGrid.reset();
+                QDir::setCurrent(importDir);
+            },
+            [] { Form1->ImportCsv("export.csv"); },
+            [&] {
+                WriteWhole(importDir + "/data.txt", "");
+                RefillGrid(*Form1->StringGrid1, true);
+            });
+    }
+    if (ReadWhole(importDir + "/data.txt") != master) {
+        std::fprintf(stderr, "the import did not give the catalogue back\n");
+        std::exit(1);
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    WriteWhole(importDir + "/data.txt", "");
+    Row("export", million.entries, exports.second);
+    Row("write+rename", million.entries, exports.first);
+    Row("import", million.entries, imports.second);
+    Row("load", million.entries, imports.first);
+    ratios.emplace_back("export/write@1000000", exports.ratio);
+    ratios.emplace_back("import/load@1000000", imports.ratio);
+
+    return exported.size();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -330,6 +396,23 @@ int main(int argc, char* argv[]) {
         MeasureDiskListing(root.path(), ratios);
         for (const auto& [name, value] : ratios)
             Ratio(name, value);
+        return 0;
+    }
+
+    // The CSV export and import alone, several times over, for their spread.
+    if (argc >= 2 && std::strcmp(argv[1], "--csv") == 0) {
+        const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 1;
+        QTemporaryDir root;
+        const Catalogue million{1000000, root.filePath("1000000")};
+        QDir().mkpath(million.dir);
+        const std::string master = CatalogueGenerator(20261222).Catalogue(million.entries);
+        WriteWhole(million.path(), master);
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::pair<std::string, double>> ratios;
+            MeasureCsv(root, million, master, ratios);
+            for (const auto& [name, value] : ratios)
+                Ratio(name, value);
+        }
         return 0;
     }
 
@@ -640,64 +723,8 @@ int main(int argc, char* argv[]) {
     Row("edit", million.entries, edit);
     ratios.emplace_back("edit/copy@1000000", edit / copy);
 
-    // The export of a million entries against writing its bytes with a flush and a rename; its
-    // import into an empty catalogue against loading the catalogue.
-    QDir::setCurrent(million.dir);
-    vcl::Application->CreateForm(Form1);
-    const QString exportPath = million.dir + "/export.csv";
-    const QByteArray writePath = QFile::encodeName(root.filePath("written.csv"));
-    std::string exported;
-    Pair exports{};
-    {
-        BoxCloser boxes;
-        Form1->ExportCsv("export.csv");
-        exported = ReadWhole(exportPath);
-        exports = MedianPair(
-            7, [&] { WriteOver(exported, writePath.constData()); },
-            [] { Form1->ExportCsv("export.csv"); });
-    }
-    if (ReadWhole(exportPath) != exported) {
-        std::fprintf(stderr, "the exports differ\n");
-        return 1;
-    }
+    const std::size_t exportedSize = MeasureCsv(root, million, master, ratios);
     const QString importDir = root.filePath("import");
-    QDir().mkpath(importDir);
-    WriteWhole(importDir + "/export.csv", exported);
-    WriteWhole(importDir + "/data.txt", "");
-    std::unique_ptr<vcl::TStringGrid> loadGrid;
-    Pair imports{};
-    {
-        BoxCloser boxes;
-        imports = MedianPair(
-            5,
-            [&] {
-                QDir::setCurrent(million.dir);
-                loadGrid = std::make_unique<vcl::TStringGrid>();
-                loadGrid->SetColCount(4);
-                loadGrid->SetRowCount(2);
-                Load(*loadGrid);
-                loadGrid.reset();
-                QDir::setCurrent(importDir);
-            },
-            [] { Form1->ImportCsv("export.csv"); },
-            [&] {
-                WriteWhole(importDir + "/data.txt", "");
-                RefillGrid(*Form1->StringGrid1, true);
-            });
-    }
-    if (ReadWhole(importDir + "/data.txt") != master) {
-        std::fprintf(stderr, "the import did not give the catalogue back\n");
-        return 1;
-    }
-    vcl::Application->DestroyForms();
-    Form1 = nullptr;
-    WriteWhole(importDir + "/data.txt", "");
-    Row("export", million.entries, exports.second);
-    Row("write+rename", million.entries, exports.first);
-    Row("import", million.entries, imports.second);
-    Row("load", million.entries, imports.first);
-    ratios.emplace_back("export/write@1000000", exports.ratio);
-    ratios.emplace_back("import/load@1000000", imports.ratio);
 
     // Peak memory, each in a fresh process.
     const double fileSize = static_cast<double>(master.size());
@@ -725,7 +752,7 @@ int main(int argc, char* argv[]) {
                 exportRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "file size", million.entries, fileSize / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "export size", million.entries,
-                static_cast<double>(exported.size()) / 1048576.0);
+                static_cast<double>(exportedSize) / 1048576.0);
     ratios.emplace_back("rss/file", (rssMillion - rssEmpty) / fileSize);
     ratios.emplace_back("delete-rss/file", (deleteRssMillion - deleteRssEmpty) / fileSize);
     ratios.emplace_back("undo-rss/file", (undoRssMillion - undoRssEmpty) / fileSize);

@@ -1,7 +1,8 @@
 // Runs one piece of the benchmark's work many times and nothing else, so that a profiler
-// (perf, callgrind) sees mostly that piece: kartoteka_profile load|paint|add|delete|find [runs
-// [folder]]. The catalogue of a million entries is made in the folder, or in a temporary one,
-// unless the folder already holds one, so that a profile need not include making it.
+// (perf, callgrind) sees mostly that piece:
+// kartoteka_profile load|paint|add|delete|find|export|import|parse [runs [folder]]. The catalogue
+// of a million entries is made in the folder, or in a temporary one, unless the folder already
+// holds one, so that a profile need not include making it.
 
 #include "CatalogueGenerator.h"
 #include "WholeFile.h"
@@ -12,14 +13,19 @@
 #include "Unit3.h"
 #include "Unit4.h"
 
+#include "csv/CsvReader.h"
+
 #include "vcl/Application.h"
 #include "vcl/LabeledEdit.h"
 #include "vcl/grid/StringGrid.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -101,6 +107,70 @@ void Find(int runs) {
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs);
 }
 
+// Answers the box an export or an import ends with, as soon as it is up.
+class BoxCloser {
+public:
+    BoxCloser() {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->accept();
+        });
+        timer_.start(1);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// Exports of the catalogue to export.csv; only the exports are timed.
+void Export(int runs) {
+    vcl::Application->CreateForm(Form1);
+    BoxCloser boxes;
+    const auto start = Clock::now();
+    for (int i = 0; i < runs; ++i)
+        Form1->ExportCsv("export.csv");
+    std::printf("export %.3f ms\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs);
+}
+
+// Imports of the catalogue's export into an empty catalogue; only the imports are timed.
+void Import(int runs, const QString& path) {
+    vcl::Application->CreateForm(Form1);
+    BoxCloser boxes;
+    Form1->ExportCsv("export.csv");
+    double ms = 0;
+    for (int i = 0; i < runs; ++i) {
+        WriteWhole(path, "");
+        RefillGrid(*Form1->StringGrid1, true);
+        const auto start = Clock::now();
+        Form1->ImportCsv("export.csv");
+        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    std::printf("import %.3f ms\n", ms / runs);
+}
+
+// Reads the catalogue's export through, entry by entry, and nothing else; only the reads are
+// timed.
+void Parse(int runs) {
+    vcl::Application->CreateForm(Form1);
+    {
+        BoxCloser boxes;
+        Form1->ExportCsv("export.csv");
+    }
+    std::size_t entries = 0;
+    const auto start = Clock::now();
+    for (int i = 0; i < runs; ++i) {
+        csv::CsvReader reader("export.csv");
+        reader.Open();
+        csv::CsvReader::Entry entry;
+        while (reader.Next(entry))
+            ++entries;
+    }
+    std::printf("parse %.3f ms, %zu entries a run\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs,
+                entries / static_cast<std::size_t>(runs));
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -137,8 +207,16 @@ int main(int argc, char* argv[]) {
         Delete(runs, path, master);
     } else if (std::strcmp(mode, "find") == 0) {
         Find(runs);
+    } else if (std::strcmp(mode, "export") == 0) {
+        Export(runs);
+    } else if (std::strcmp(mode, "import") == 0) {
+        Import(runs, path);
+    } else if (std::strcmp(mode, "parse") == 0) {
+        Parse(runs);
     } else {
-        std::fprintf(stderr, "usage: kartoteka_profile load|paint|add|delete|find [runs]\n");
+        std::fprintf(
+            stderr,
+            "usage: kartoteka_profile load|paint|add|delete|find|export|import|parse [runs]\n");
         return 2;
     }
     std::printf("%s: %.3f ms a run\n", mode,

@@ -175,10 +175,7 @@ void CsvReader::Inspect() {
     }
     separator_ = semicolon ? ';' : tab ? '\t' : comma ? ',' : ';';
     encoding_ = marked_ || valid ? Encoding::Utf8 : Encoding::CodePage;
-    for (const unsigned char stop : {static_cast<unsigned char>(separator_), kCr, kLf})
-        unquotedStops_[stop] = true;
-    for (const unsigned char stop : {kQuote, kCr, kLf})
-        quotedStops_[stop] = true;
+    unquotedScan_ = FieldScan(static_cast<unsigned char>(separator_), kCr, kLf);
 
     buffer_.Rewind();
     if (marked_) {
@@ -195,8 +192,10 @@ bool CsvReader::Next(Entry& entry) {
         if (first && IsHeader())
             continue;
         for (std::size_t i = 0; i < entry.size(); ++i) {
+            // Copied rather than swapped: both keep their room, and a short text's swap costs
+            // more than its copy.
             if (i < used_)
-                entry[i].swap(fields_[i]);
+                entry[i].assign(fields_[i]);
             else
                 entry[i].clear();
         }
@@ -253,7 +252,7 @@ void CsvReader::ReadField(std::string& field) {
         const long long opened = line_;
         bool broken = false;
         for (;;) {
-            ReadRun(field, quotedStops_);
+            ReadRun(field, quotedScan_);
             if (!buffer_.Ensure(1))
                 throw ERefusal(ERefusal::Reason::UnclosedQuote, opened);
             const unsigned char c = *buffer_.Here();
@@ -274,47 +273,74 @@ void CsvReader::ReadField(std::string& field) {
             throw ERefusal(ERefusal::Reason::LineBreakInField, recordLine_);
     }
     // Unquoted, or what follows the closing quote: taken as it stands, as spreadsheets do.
-    ReadRun(field, unquotedStops_);
+    ReadRun(field, unquotedScan_);
 }
 
-void CsvReader::ReadRun(std::string& field, const bool* stops) {
+void CsvReader::ReadRun(std::string& field, const FieldScan& scan) {
     while (buffer_.Ensure(1)) {
         const unsigned char* const start = buffer_.Here();
         const unsigned char* const limit = start + std::min(buffer_.Available(), sizeof converted_);
         const unsigned char* at = start;
         if (encoding_ == Encoding::CodePage) {
-            while (at < limit && !stops[*at])
+            // Every byte of 0x80 and above is a letter here.
+            for (;;) {
+                at += scan.Run(at, static_cast<std::size_t>(limit - at));
+                if (at == limit || *at < 0x80)
+                    break;
                 ++at;
+            }
             field.append(reinterpret_cast<const char*>(start),
                          static_cast<std::size_t>(at - start));
         } else {
-            // ASCII and the characters of two bytes here; what is longer, cut by the limit or
-            // no UTF-8 at all is left to Take.
+            // ASCII, the characters of two bytes and those of three that begin with E2 (the
+            // code page's punctuation) here; the rest, what the limit cuts, and what is no
+            // UTF-8 at all is left to Take.
             char* out = converted_;
             const unsigned short* twoByte = Utf8Table::TwoByte();
+            const unsigned char* threeByte = Utf8Table::ThreeByteE2();
             while (at < limit) {
                 const unsigned char c = *at;
                 if (c < 0x80) {
-                    if (stops[c])
+                    if (scan.Stops(c))
                         break;
                     *out++ = static_cast<char>(c);
                     ++at;
+                    // A longer stretch of ASCII (a date, a Latin name) at once; a single
+                    // space between words is not worth the scan.
+                    if (limit - at >= 16 && !scan.Stops(*at)) {
+                        const std::size_t plain =
+                            scan.Run(at, static_cast<std::size_t>(limit - at));
+                        std::memcpy(out, at, plain);
+                        out += plain;
+                        at += plain;
+                    }
                     continue;
                 }
-                if (c < 0xC2 || c > 0xDF || limit - at < 2 || (at[1] & 0xC0) != 0x80)
+                if (c >= 0xC2 && c <= 0xDF) {
+                    if (limit - at < 2 || (at[1] & 0xC0u) != 0x80)
+                        break;
+                    const unsigned short byte = twoByte[((c & 0x1Fu) << 6) | (at[1] & 0x3Fu)];
+                    if (byte == 0)
+                        break;
+                    *out++ = static_cast<char>(byte - 1);
+                    at += 2;
+                    continue;
+                }
+                if (c != 0xE2 || limit - at < 3 || (at[1] & 0xC0u) != 0x80 ||
+                    (at[2] & 0xC0u) != 0x80)
                     break;
-                const unsigned short byte = twoByte[((c & 0x1Fu) << 6) | (at[1] & 0x3Fu)];
+                const unsigned char byte = threeByte[((at[1] & 0x3Fu) << 6) | (at[2] & 0x3Fu)];
                 if (byte == 0)
                     break;
-                *out++ = static_cast<char>(byte - 1);
-                at += 2;
+                *out++ = static_cast<char>(byte);
+                at += 3;
             }
             field.append(converted_, static_cast<std::size_t>(out - converted_));
         }
         buffer_.Skip(static_cast<std::size_t>(at - start));
         if (at == limit)
             continue;
-        if (*at < 0x80 && stops[*at])
+        if (*at < 0x80 && scan.Stops(*at))
             return;
         Take(field);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "csv/BlockBuffer.h"
+#include "csv/FieldScan.h"
 
 #include "textfile/AnsiString.h"
 
@@ -41,8 +42,9 @@ private:
     // One record's fields; false at the end of the file.
     bool ReadRecord();
     void ReadField(std::string& field);
-    // Reads characters into the field until a byte the stops mark, or the end of the file.
-    void ReadRun(std::string& field, const bool* stops);
+    // Reads characters into the field until a byte that stops the scan's runs and is no
+    // character's start, or the end of the file.
+    void ReadRun(std::string& field, const FieldScan& scan);
     // Moves past a line end the position is at.
     void SkipLineEnd();
     // Moves past one character and appends its code-page byte.
@@ -54,8 +56,8 @@ private:
     bool marked_ = false;
     char separator_ = ';';
     // The bytes that end a run of characters outside quotes and inside them.
-    bool unquotedStops_[256] = {};
-    bool quotedStops_[256] = {};
+    FieldScan unquotedScan_{';', '\r', '\n'};
+    FieldScan quotedScan_{'"', '\r', '\n'};
     bool first_ = true;
     long long line_ = 1;
     long long recordLine_ = 0;

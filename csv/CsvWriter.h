@@ -2,6 +2,8 @@
 
 #include "textfile/TextFile.h"
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,9 +30,22 @@ public:
     // spreadsheet would take it for a formula, and quoted where the format needs it.
     static void AppendField(std::string_view field, std::string& line);
 
+    // The most bytes a field of this many code-page bytes takes in a line, with room for the
+    // four-byte stores the conversion makes.
+    static constexpr std::size_t MostBytes(std::size_t size) noexcept { return 3 * size + 3 + 4; }
+
+    // Writes the field at out as AppendField would append it; returns the end of what it wrote.
+    // There must be room for MostBytes(field.size()) bytes.
+    static char* PutField(std::string_view field, char* out) noexcept;
+
 private:
+    // Hands the whole lines gathered so far to the file.
+    void FlushBlock();
+
     textfile::TextFile file_;
-    std::string line_;
+    // Lines go to the file a large block at a time rather than one call each.
+    std::unique_ptr<char[]> block_;
+    std::size_t used_ = 0;
 };
 
 } // namespace csv

@@ -23,7 +23,7 @@ void AppendUtf8(char32_t character, std::string& utf8) {
     }
 }
 
-Utf8Table::Utf8Table() : toUtf8_{}, fromTwoByte_{} {
+Utf8Table::Utf8Table() : toUtf8_{}, fromTwoByte_{}, fromE2_{} {
     for (unsigned value = 0; value < 256; ++value) {
         const auto byte = static_cast<unsigned char>(value);
         const char32_t character = textfile::CodePage::ToUnicode(byte);
@@ -35,6 +35,8 @@ Utf8Table::Utf8Table() : toUtf8_{}, fromTwoByte_{} {
             sequence.bytes[i] = bytes[i];
         if (character < 0x800)
             fromTwoByte_[character] = static_cast<unsigned short>(value + 1);
+        if (character >= 0x2000 && character < 0x3000)
+            fromE2_[character - 0x2000] = byte;
     }
 }
 

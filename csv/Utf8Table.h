@@ -23,6 +23,11 @@ public:
     // For each character below U+0800: its code-page byte plus one, or 0 when there is none.
     static const unsigned short* TwoByte() noexcept { return Get().fromTwoByte_; }
 
+    // For each character from U+2000 to U+2FFF, the ones of three bytes that begin with E2, by
+    // their second and third bytes' low six bits: its code-page byte, or 0 when there is none
+    // (no such character is in the code page's ASCII half).
+    static const unsigned char* ThreeByteE2() noexcept { return Get().fromE2_; }
+
 private:
     Utf8Table();
     static const Utf8Table& Get();
@@ -30,6 +35,7 @@ private:
     Sequence toUtf8_[256];
     // For the characters below U+0800, the ones of two bytes at most: the byte plus one, or 0.
     unsigned short fromTwoByte_[0x800];
+    unsigned char fromE2_[0x1000];
 };
 
 // Appends a character's UTF-8 bytes.
