@@ -243,7 +243,7 @@ std::optional<Change> EntryRewrite::Run(const std::string& name, int linesPerEnt
         after = following->Finish();
     } else {
         std::exception_ptr syncFailure;
-        after = Replacement::FingerprintWhile(
+        after = Fingerprint::While(
             temporary.Fd(), [&temporary] { io::Sync(temporary.Fd()); }, syncFailure);
         if (syncFailure)
             std::rethrow_exception(syncFailure);
