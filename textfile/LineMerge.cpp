@@ -29,7 +29,7 @@ bool ReadsAs(std::string_view old, std::string_view written) noexcept {
 } // namespace
 
 LineMerge::LineMerge(NativeHandle fd, FileOffset begin, FileOffset end)
-    : old_(fd, end, begin), end_(end) {
+    : old_(fd, end, begin) {
     edits_.Same(begin);
 }
 

@@ -33,7 +33,6 @@ private:
     bool NextOld(std::string_view& line);
 
     ByteSource old_;
-    FileOffset end_;
     ByteEdits edits_;
     // An old line that lies across two blocks of the reading.
     std::string across_;
