@@ -1,21 +1,26 @@
 // Any bytes as data.txt: read as the program reads, appended to, and then read and rewritten
-// without the appended entry, as the delete window does. Nothing may crash, hang or leak, an
-// append must add exactly its entry after the others, and the rewrite must give back the same
+// without the appended entry, as the delete window does; then a history of changes, undos and
+// redos on the same bytes, against a model of the file's versions. Nothing may crash, hang or leak,
+// an append must add exactly its entry after the others, and the rewrite must give back the same
 // entries and keep every byte from a Ctrl-Z at an entry start on.
 
 #include "ScratchFolder.h"
 
 #include "textfile/Change.h"
+#include "textfile/EntryRewrite.h"
 #include "textfile/ErrorNumber.h"
+#include "textfile/History.h"
 #include "textfile/InOutError.h"
 #include "textfile/TextFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -129,6 +134,78 @@ void WriteEntry(textfile::TextFile& file, const Entry& entry) {
         file.WriteLn(text);
 }
 
+// Changes, undos and redos chosen by the input's first bytes, on the file as it stands: after
+// each the file must be byte for byte the version the model says, and an entry rewritten at
+// its place must change only its lines.
+void WalkTheHistory(std::string_view choices) {
+    textfile::History history;
+    std::vector<std::string> versions{ReadBytes()};
+    std::size_t at = 0;
+    const Entry fresh = {"\x1a"
+                         "fresh",
+                         "", "y"};
+    for (std::size_t i = 0; i < choices.size() && i < 24; ++i) {
+        const auto choice = static_cast<unsigned char>(choices[i]);
+        switch (choice % 5) {
+        case 0:
+            if (history.Undo("data.txt").has_value() != (at > 0))
+                Fail("an undo did not find the step the model holds");
+            at -= at > 0 ? 1 : 0;
+            break;
+        case 1:
+            if (history.Redo("data.txt").has_value() != (at + 1 < versions.size()))
+                Fail("a redo did not find the step the model holds");
+            at += at + 1 < versions.size() ? 1 : 0;
+            break;
+        default: {
+            textfile::Change change;
+            const std::vector<Entry> entries = ReadEntries();
+            if (choice % 5 == 2 || entries.empty()) {
+                textfile::TextFile file("data.txt");
+                file.Append(kLinesPerEntry);
+                WriteEntry(file, fresh);
+                change = file.CloseKeepingChange();
+            } else {
+                const std::size_t place = choice / 5 % entries.size() + 1;
+                const bool remove = choice % 5 == 3;
+                const std::string old = ReadBytes();
+                auto rewritten = textfile::EntryRewrite::Run(
+                    "data.txt", kLinesPerEntry, std::span(&place, 1),
+                    [&](std::size_t, std::span<const std::string_view> lines,
+                        std::vector<textfile::AnsiString>& replacement) {
+                        for (std::size_t line = 0; line < lines.size(); ++line)
+                            if (lines[line] != entries[place - 1][line])
+                                Fail("an entry rewrite showed other lines than reading does");
+                        if (!remove)
+                            replacement.assign(fresh.begin(), fresh.end());
+                        return true;
+                    });
+                if (!rewritten)
+                    Fail("an entry rewrite found no entry where reading does");
+                const std::string_view bytes(old);
+                const std::string expected =
+                    std::string(bytes.substr(0, LineStart(bytes, (place - 1) * kLinesPerEntry))) +
+                    (remove ? std::string() : Written({fresh})) +
+                    std::string(bytes.substr(
+                        std::min(LineStart(bytes, place * kLinesPerEntry), DataEnd(bytes))));
+                if (ReadBytes() != expected)
+                    Fail("an entry rewrite changed bytes besides its entry's lines");
+                change = std::move(*rewritten);
+            }
+            if (!change.IsKept())
+                Fail("a change kept nothing");
+            history.Keep(std::move(change), 0);
+            versions.resize(at + 1);
+            versions.push_back(ReadBytes());
+            ++at;
+            break;
+        }
+        }
+        if (ReadBytes() != versions[at])
+            Fail("a step of the history did not give the version the model holds");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -208,6 +285,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (ReadEntries() != entries)
                 Fail("a rewrite changed the entries");
         }
+
+        WriteBytes(before);
+        WalkTheHistory(input);
     } catch (const textfile::EInOutError& failure) {
         std::fprintf(stderr, "textfile_fuzz: %s\n", failure.what());
         Fail("the file layer failed on a file it may use");

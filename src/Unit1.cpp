@@ -18,6 +18,7 @@
 #include "vcl/ShortCut.h"
 #include "vcl/grid/StringGrid.h"
 
+#include <optional>
 #include <utility>
 
 TForm1* Form1 = nullptr;
@@ -64,8 +65,7 @@ void TForm1::StringGrid1DblClick() {
 }
 
 void TForm1::KeepChange(textfile::Change change, int entry) {
-    lastChange_ = std::move(change);
-    changedEntry_ = entry;
+    history_.Keep(std::move(change), entry);
 }
 
 // A right click on a data row makes that row current first, so that a command acts on the
@@ -134,21 +134,40 @@ void TForm1::EditCurrent() {
 }
 
 bool TForm1::CanUndo() const {
-    return lastChange_.IsKept();
+    return history_.CanUndo();
 }
 
-// Ctrl+Z, "Отменить": the file as it was just before the last change, while it is still as
-// that change left it. A failure keeps the undo for another try.
+bool TForm1::CanRedo() const {
+    return history_.CanRedo();
+}
+
+// Ctrl+Z, "Отменить": the file as it was just before the newest change still in it, while it
+// is byte for byte as that change left it; once another program has changed it, the whole
+// history goes. A failure keeps the history for another try.
 void TForm1::Undo() {
-    if (!lastChange_.TakeBack(RecordFileName)) {
-        lastChange_ = {};
+    const std::optional<int> entry = history_.Undo(RecordFileName);
+    if (!entry) {
         vcl::Application->ShowInformation(QString::fromUtf8("Нечего отменять."));
         return;
     }
-    lastChange_ = {};
+    ShowChanged(*entry);
+}
+
+// Ctrl+Y, "Повторить": the change taken back last made again, byte for byte, while the file is
+// as the undo left it.
+void TForm1::Redo() {
+    const std::optional<int> entry = history_.Redo(RecordFileName);
+    if (!entry) {
+        vcl::Application->ShowInformation(QString::fromUtf8("Нечего повторять."));
+        return;
+    }
+    ShowChanged(*entry);
+}
+
+void TForm1::ShowChanged(int entry) {
     RefillGrid(*StringGrid1, true);
     NumberRows(*StringGrid1);
-    ShowEntry(*StringGrid1, changedEntry_ == 0 ? StringGrid1->RowCount() - 1 : changedEntry_);
+    ShowEntry(*StringGrid1, entry == 0 ? StringGrid1->RowCount() - 1 : entry);
 }
 
 void TForm1::SortByNumber() {

@@ -3,6 +3,7 @@
 #include "ui_Unit1.h"
 
 #include "textfile/Change.h"
+#include "textfile/History.h"
 #include "vcl/Form.h"
 #include "vcl/PopupMenu.h"
 
@@ -29,6 +30,8 @@ public:
     void FindNext();
     void Undo();
     bool CanUndo() const;
+    void Redo();
+    bool CanRedo() const;
     // Ctrl+1 to Ctrl+4: the file's order, or by name, disk or date, as a click on that
     // column's header does, and the same again the other way round.
     void SortByNumber();
@@ -49,8 +52,9 @@ public:
     vcl::TPopupMenu* PopupMenu1 = nullptr;
 
     // Every window that writes the record file hands its change over here, so that Ctrl+Z
-    // can take the last one back. entry is the entry to show afterwards, by its number; 0 is
-    // the last one, which is what is left to show once an append is gone.
+    // can take it back and Ctrl+Y put it forward again. entry is the entry to show afterwards,
+    // by its number; 0 is the last one, which is what is left to show once an append is gone
+    // and what it adds again.
     void KeepChange(textfile::Change change, int entry);
 
     // The catalogue into a CSV file, in the order the grid shows it; and the entries of a CSV
@@ -64,9 +68,11 @@ protected:
 private:
     void PopupCommands(const QPoint& screenPos);
 
-    // The last change, until it is undone or the file has moved on; one level only.
-    textfile::Change lastChange_;
-    int changedEntry_ = 0;
+    // Refills the grid after an undo or a redo and shows the entry its step names.
+    void ShowChanged(int entry);
+
+    // This run's changes, each with the entry to show once it is taken or made again.
+    textfile::History history_;
 };
 
 extern TForm1* Form1;

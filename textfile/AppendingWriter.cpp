@@ -54,12 +54,12 @@ Change AppendingWriter::CommitKeepingChange() {
     if (writeFailure)
         std::rethrow_exception(writeFailure);
     committed_ = true;
-    return Change::Appended(before, Change::Fingerprint{written_, added_.Final()});
+    return Change::Appended(before, std::move(added_));
 }
 
 void AppendingWriter::Flush() {
     touched_ = true;
-    added_.Update(pending_);
+    added_.append(pending_);
     io::WriteAllAt(file_.Fd(), pending_, offset_ + written_);
     written_ += static_cast<FileOffset>(pending_.size());
     pending_.clear();

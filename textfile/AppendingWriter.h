@@ -1,6 +1,5 @@
 #pragma once
 
-#include "textfile/Blake2b.h"
 #include "textfile/Change.h"
 #include "textfile/LockedFile.h"
 #include "textfile/Opening.h"
@@ -24,8 +23,9 @@ public:
 
     void WriteLn(std::string_view text) override;
     void Commit() override;
-    // Commits as Commit does, and keeps what is needed to take the new lines off again: the
-    // fingerprint of the file before them, taken while they go to disk, and of what was added.
+    // Commits as Commit does, and keeps what is needed to take the new lines off again and to
+    // put them on again: the fingerprint of the file before them, taken while they go to
+    // disk, and the bytes added.
     Change CommitKeepingChange();
 
 private:
@@ -36,7 +36,7 @@ private:
     FileOffset written_ = 0;
     std::string pending_;
     // Every byte added, mend and lines, as it goes out.
-    Blake2b added_;
+    std::string added_;
     bool wroteLine_ = false;
     bool touched_ = false;
     bool committed_ = false;

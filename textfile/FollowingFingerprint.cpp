@@ -36,7 +36,7 @@ void FollowingFingerprint::Written(FileOffset end) noexcept {
     more_.notify_all();
 }
 
-Replacement::Fingerprint FollowingFingerprint::Finish() {
+Fingerprint FollowingFingerprint::Finish() {
     {
         const std::lock_guard lock(mutex_);
         finished_ = true;
@@ -81,7 +81,7 @@ void FollowingFingerprint::Follow() noexcept {
                 done += static_cast<FileOffset>(got);
             }
             if (last) {
-                print_ = Replacement::Fingerprint{done, hash.Final()};
+                print_ = Fingerprint{done, hash.Final()};
                 return;
             }
         }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "textfile/Blake2b.h"
+#include "textfile/Fingerprint.h"
 #include "textfile/NativeHandle.h"
-#include "textfile/Replacement.h"
 
 #include <condition_variable>
 #include <exception>
@@ -28,7 +28,7 @@ public:
 
     // Nothing more is written: waits for the thread to read the rest, to the end of the file,
     // and returns the fingerprint. A failed read raises here.
-    Replacement::Fingerprint Finish();
+    Fingerprint Finish();
 
 private:
     void Follow() noexcept;
@@ -39,7 +39,7 @@ private:
     FileOffset written_ = 0;
     bool finished_ = false;
     bool stopping_ = false;
-    Replacement::Fingerprint print_;
+    Fingerprint print_;
     std::exception_ptr failure_;
     // Last, so that it starts once everything it uses is there.
     std::thread thread_;

@@ -27,8 +27,9 @@ ReplacingWriter::ReplacingWriter(const std::string& name, std::optional<LockedFi
                                  std::optional<FileOffset> keepUntil)
     : folder_(io::OpenFolderOf(name, base_)) {
     // Opened for writing, although it is never written, so that a file we may not write
-    // cannot be replaced either; for reading as well only when its tail is to be copied.
-    const int error = LockedFile::Open(folder_.Get(), base_, keepFrom ? O_RDWR : O_WRONLY,
+    // cannot be replaced either; for reading as well only when it was read, so that its
+    // tail can be copied and its lines compared with the new ones.
+    const int error = LockedFile::Open(folder_.Get(), base_, read ? O_RDWR : O_WRONLY,
                                        LockedFile::Lock::Exclusive, old_);
     if (error != 0 && error != ErrorNumber::FileNotFound)
         throw EInOutError(error);
@@ -43,20 +44,14 @@ ReplacingWriter::ReplacingWriter(const std::string& name, std::optional<LockedFi
                                        old_.IsOpen() ? std::optional<mode_t>(old_.Permissions())
                                                      : std::nullopt);
     buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
-#if !defined(_WIN32)
-    // A Windows handle's position moves with every read at an offset, so there the writer's
-    // own moves would go astray; the new file is read back at the commit instead.
-    if (read) {
-        try {
-            fingerprint_ = std::make_unique<FollowingFingerprint>(temporary_.Fd());
-        } catch (const std::system_error&) {
-            // No thread to be had: read back at the commit, which is only slower.
-        }
-    }
-#endif
-    if (read && keepUntil && *keepUntil > 0) {
-        io::CopyRange(old_.Fd(), 0, *keepUntil, temporary_.Fd());
-        written_ = *keepUntil;
+    if (!read)
+        return;
+    const FileOffset from = keepUntil.value_or(0);
+    merge_ = std::make_unique<LineMerge>(old_.Fd(), from, tailFrom_.value_or(old_.Size()));
+    Follow();
+    if (from > 0) {
+        io::CopyRange(old_.Fd(), 0, from, temporary_.Fd());
+        written_ = from;
         if (fingerprint_)
             fingerprint_->Written(written_);
     }
@@ -65,14 +60,32 @@ ReplacingWriter::ReplacingWriter(const std::string& name, std::optional<LockedFi
 ReplacingWriter::ReplacingWriter(FileDescriptor folder, std::string base, LockedFile old,
                                  FileOffset insertAt)
     : base_(std::move(base)), folder_(std::move(folder)), old_(std::move(old)), tailFrom_(insertAt),
-      appending_(true),
-      temporary_(TemporaryFile::Create(folder_.Get(), base_, old_.Permissions())) {
+      appending_(true), temporary_(TemporaryFile::Create(folder_.Get(), base_, old_.Permissions())),
+      buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)),
+      merge_(std::make_unique<LineMerge>(old_.Fd(), insertAt, insertAt)) {
+    Follow();
     io::CopyRange(old_.Fd(), 0, insertAt, temporary_.Fd());
-    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    written_ = insertAt;
+    if (fingerprint_)
+        fingerprint_->Written(written_);
+}
+
+void ReplacingWriter::Follow() {
+#if !defined(_WIN32)
+    // A Windows handle's position moves with every read at an offset, so there the writer's
+    // own moves would go astray; the new file is read back at the commit instead.
+    try {
+        fingerprint_ = std::make_unique<FollowingFingerprint>(temporary_.Fd());
+    } catch (const std::system_error&) {
+        // No thread to be had: read back at the commit, which is only slower.
+    }
+#endif
 }
 
 void ReplacingWriter::WriteLn(std::string_view text) {
     wroteLine_ = true;
+    if (merge_)
+        merge_->Line(text);
     if (buffered_ + text.size() + kLineEnd.size() > kBufferSize) {
         Flush();
         // A line longer than the buffer goes out on its own.
@@ -94,45 +107,57 @@ void ReplacingWriter::Commit() {
         Rename();
 }
 
-Replacement ReplacingWriter::CommitKeepingOld() {
+Change ReplacingWriter::CommitKeepingChange() {
     if (!Complete())
         return {};
     if (!old_.IsOpen()) {
+        // A new file is all added bytes, after none that were there; they are read back
+        // once they are on disk.
+        io::Sync(temporary_.Fd());
+        std::string added(static_cast<std::size_t>(written_), '\0');
+        std::size_t got = 0;
+        while (got < added.size()) {
+            const std::size_t read = io::ReadAt(temporary_.Fd(), added.data() + got,
+                                                added.size() - got, static_cast<FileOffset>(got));
+            if (read == 0)
+                break;
+            got += read;
+        }
+        added.resize(got);
+        const Fingerprint nothing = SpreadFingerprint::Of(temporary_.Fd(), 0);
+        Rename();
+        return Change::Appended(nothing, std::move(added));
+    }
+    if (!merge_) {
+        // What the old file held was never read, so nothing tells what changed.
         Rename();
         return {};
     }
-    KeptFile kept = KeptFile::Keep(folder_.Get(), base_, old_);
-    // What the new file holds, for the undo's later comparison: hashed as it was written, or
-    // else read back while it goes to disk.
-    Replacement::Fingerprint left;
-    if (fingerprint_) {
-        left = fingerprint_->Finish();
-    } else {
-        std::exception_ptr syncFailure;
-        left = Replacement::FingerprintWhile(
-            temporary_.Fd(), [this] { io::Sync(temporary_.Fd()); }, syncFailure);
-        if (syncFailure)
-            std::rethrow_exception(syncFailure);
-    }
-    Rename();
-    kept.Replaced();
-    return Replacement(std::move(kept), left);
-}
 
-Change ReplacingWriter::CommitKeepingChange() {
-    if (old_.IsOpen())
-        return Change(CommitKeepingOld());
-    if (!Complete())
-        return {};
-    // A new file is all added bytes, after none that were there.
-    std::exception_ptr syncFailure;
-    const Replacement::Fingerprint left = Replacement::FingerprintWhile(
-        temporary_.Fd(), [this] { io::Sync(temporary_.Fd()); }, syncFailure);
-    if (syncFailure)
-        std::rethrow_exception(syncFailure);
-    const Replacement::Fingerprint nothing = SpreadFingerprint::Of(temporary_.Fd(), 0);
+    // The old file is hashed on other threads while the new one is hashed behind the writing,
+    // or else read back while it goes to disk.
+    Fingerprint left;
+    std::exception_ptr failure;
+    const Fingerprint before = SpreadFingerprint::While(
+        old_.Fd(), old_.Size(),
+        [&] {
+            if (fingerprint_) {
+                left = fingerprint_->Finish();
+                return;
+            }
+            std::exception_ptr syncFailure;
+            left = Fingerprint::While(
+                temporary_.Fd(), [this] { io::Sync(temporary_.Fd()); }, syncFailure);
+            if (syncFailure)
+                std::rethrow_exception(syncFailure);
+        },
+        failure);
+    if (failure)
+        std::rethrow_exception(failure);
+    const FileOffset end = tailFrom_.value_or(old_.Size());
+    ByteEdits edits = merge_->Finish(old_.Size() - end);
     Rename();
-    return Change::Appended(nothing, left);
+    return Change::Rewritten(before, left, std::move(edits));
 }
 
 void ReplacingWriter::Rename() {

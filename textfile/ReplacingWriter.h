@@ -3,9 +3,9 @@
 #include "textfile/Change.h"
 #include "textfile/FileDescriptor.h"
 #include "textfile/FollowingFingerprint.h"
+#include "textfile/LineMerge.h"
 #include "textfile/LockedFile.h"
 #include "textfile/Opening.h"
-#include "textfile/Replacement.h"
 #include "textfile/TemporaryFile.h"
 
 #include <cstddef>
@@ -26,7 +26,9 @@ public:
     // the old one and would lose what was written. With keepFrom, where that reading met the
     // Ctrl-Z that ended its data: the old bytes from there on follow the new lines, since
     // they were never read and so could not be written anew. With keepUntil as well, the old
-    // bytes before it come first: the new lines take the place of those in between.
+    // bytes before it come first: the new lines take the place of those in between. A rewrite
+    // after a reading notes how its lines stand to the old ones as it goes (see LineMerge),
+    // so that it can be taken back.
     explicit ReplacingWriter(const std::string& name,
                              std::optional<LockedFile::Version> read = std::nullopt,
                              std::optional<FileOffset> keepFrom = std::nullopt,
@@ -38,14 +40,16 @@ public:
 
     void WriteLn(std::string_view text) override;
     void Commit() override;
-    // Commits as Commit does, and keeps what was replaced, so that it can be taken back.
-    Replacement CommitKeepingOld();
-    // The same as a change: where there was no file, taking it back leaves the file empty.
+    // Commits as Commit does, and keeps the change, so that it can be taken back: where there
+    // was no file, taking it back leaves the file empty. A rewrite that replaced a file it had
+    // not read keeps nothing.
     Change CommitKeepingChange();
 
 private:
     void Flush();
     void Put(std::string_view bytes);
+    // Hashes the new file behind the writing where the system lets, once merge_ is there.
+    void Follow();
     // Everything before the rename; false when there is nothing to rename.
     bool Complete();
     void Rename();
@@ -62,9 +66,12 @@ private:
     std::size_t buffered_ = 0;
     FileOffset written_ = 0;
     bool wroteLine_ = false;
-    // A rewrite made from what was just read may be taken back: what it writes is hashed
-    // behind it as it goes. Declared after the new file, so that it stops before that closes.
+    // A rewrite made from what was just read, and an append, may be taken back: what it
+    // writes is hashed behind it as it goes. Declared after the new file, so that it stops before
+    // that closes.
     std::unique_ptr<FollowingFingerprint> fingerprint_;
+    // How the lines written stand to the old ones, from the old bytes before tailFrom_ on.
+    std::unique_ptr<LineMerge> merge_;
 };
 
 } // namespace textfile

@@ -62,12 +62,12 @@ public:
         }
     }
 
-    Replacement::Fingerprint Result() const {
+    Fingerprint Result() const {
         if (failure_)
             std::rethrow_exception(failure_);
         // A file that ended early is only as long as its bytes up to the first short
         // segment; what came after that cannot have been read.
-        Replacement::Fingerprint print;
+        Fingerprint print;
         Blake2b hash;
         for (std::size_t i = 0; i < digests_.size(); ++i) {
             hash.Update(std::string_view(reinterpret_cast<const char*>(digests_[i].data()),
@@ -98,7 +98,7 @@ unsigned ThreadsFor(std::size_t segments) {
 
 } // namespace
 
-Replacement::Fingerprint SpreadFingerprint::Of(NativeHandle fd, FileOffset size) {
+Fingerprint SpreadFingerprint::Of(NativeHandle fd, FileOffset size) {
     Segments segments(fd, size);
     {
         std::vector<std::jthread> helpers;
@@ -113,9 +113,9 @@ Replacement::Fingerprint SpreadFingerprint::Of(NativeHandle fd, FileOffset size)
     return segments.Result();
 }
 
-Replacement::Fingerprint SpreadFingerprint::While(NativeHandle fd, FileOffset size,
-                                                  const std::function<void()>& work,
-                                                  std::exception_ptr& workFailure) {
+Fingerprint SpreadFingerprint::While(NativeHandle fd, FileOffset size,
+                                     const std::function<void()>& work,
+                                     std::exception_ptr& workFailure) {
     const auto run = [&work, &workFailure] {
         try {
             work();

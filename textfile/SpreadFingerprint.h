@@ -1,7 +1,7 @@
 #pragma once
 
+#include "textfile/Fingerprint.h"
 #include "textfile/NativeHandle.h"
-#include "textfile/Replacement.h"
 
 #include <exception>
 #include <functional>
@@ -15,13 +15,12 @@ namespace textfile {
 class SpreadFingerprint {
 public:
     // Of the bytes [0, size) of fd, or fewer where the file ends before.
-    static Replacement::Fingerprint Of(NativeHandle fd, FileOffset size);
+    static Fingerprint Of(NativeHandle fd, FileOffset size);
 
     // The same, while work runs on this thread; what work raises is left in workFailure, and a
     // failure to read raises once work is done.
-    static Replacement::Fingerprint While(NativeHandle fd, FileOffset size,
-                                          const std::function<void()>& work,
-                                          std::exception_ptr& workFailure);
+    static Fingerprint While(NativeHandle fd, FileOffset size, const std::function<void()>& work,
+                             std::exception_ptr& workFailure);
 };
 
 } // namespace textfile

@@ -8,7 +8,6 @@
 #include "textfile/Io.h"
 #include "textfile/LineReader.h"
 #include "textfile/LockedFile.h"
-#include "textfile/Replacement.h"
 #include "textfile/ReplacingWriter.h"
 #include "textfile/TemporaryFile.h"
 
@@ -120,14 +119,6 @@ void TextFile::WriteLn(std::string_view text) {
 
 void TextFile::Close() {
     TakeOpening()->Commit();
-}
-
-Replacement TextFile::CloseKeepingOld() {
-    const std::unique_ptr<Opening> opening = TakeOpening();
-    if (auto* rewrite = dynamic_cast<ReplacingWriter*>(opening.get()))
-        return rewrite->CommitKeepingOld();
-    opening->Commit();
-    return {};
 }
 
 Change TextFile::CloseKeepingChange() {

@@ -13,7 +13,6 @@ namespace textfile {
 
 class Change;
 class Opening;
-class Replacement;
 
 // A text file over the operating system's file API, used as: assign a name, open, read or
 // write lines, close. Lines end in LF or CR LF when read and in CR LF when written.
@@ -77,12 +76,10 @@ public:
     // file as it was before this opening and closed all the same.
     void Close();
 
-    // Closes as Close does. When the opening was a rewrite that replaced a file, that file's
-    // content is kept in the result, which can put it back later; otherwise nothing is kept.
-    Replacement CloseKeepingOld();
-
-    // Closes as Close does. For an append or a rewrite, the result can take the change back
-    // later, while the file is still what it left; otherwise nothing is kept.
+    // Closes as Close does. For an append, or a rewrite that was made where no file was or
+    // right after a reading of it, the result can take the change back later and put it
+    // forward again, while the file is still what it left or what it found; otherwise nothing
+    // is kept.
     Change CloseKeepingChange();
 
     [[nodiscard]] bool IsOpen() const noexcept;

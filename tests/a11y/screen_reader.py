@@ -47,12 +47,13 @@ ENTRIES = [
 ]
 
 # The grid's context menu: each command's name, its key, and whether it can be chosen (there is
-# no delete to undo yet).
+# no delete to undo yet, nor an undo to redo).
 MENU = [
     ("Изменить…", "F2", True),
     ("Найти…", "Ctrl+F", True),
     ("Найти далее", "F3", True),
     ("Отменить", "Ctrl+Z", False),
+    ("Повторить", "Ctrl+Y", False),
     ("Сортировка", "", True),
     ("Добавить с диска…", "Ctrl+D", True),
     ("Импорт из CSV…", "Ctrl+I", True),

@@ -1,7 +1,7 @@
 // Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
-// add, a delete, an edit's save, the undo of a delete, an add and an edit, and the adding of a
-// disk's contents and its undo through the real windows: afterwards the file holds
-// the catalogue from before or after the action, the box gave the right message, nothing is
+// add, a delete, an edit's save, the undo and the redo of a delete, an add and an edit, and the
+// adding of a disk's contents, its undo and its redo through the real windows: afterwards the file
+// holds the catalogue from before or after the action, the box gave the right message, nothing is
 // left beside the file, and the next action works.
 
 #include "support/AppFixture.h"
@@ -34,12 +34,39 @@ using textfile::FaultPlan;
 
 namespace {
 
-// An undo undoes the action before it, made without faults.
-enum class Action { StartUp, Add, Delete, Save, Undo, UndoAdd, UndoEdit, AddDisk, UndoAddDisk };
+// An undo undoes the action before it, made without faults; a redo makes again the action
+// before it, made and undone without faults.
+enum class Action {
+    StartUp,
+    Add,
+    Delete,
+    Save,
+    Undo,
+    UndoAdd,
+    UndoEdit,
+    AddDisk,
+    UndoAddDisk,
+    Redo,
+    RedoAdd,
+    RedoEdit,
+    RedoAddDisk,
+};
 
 bool IsUndo(Action action) {
     return action == Action::Undo || action == Action::UndoAdd || action == Action::UndoEdit ||
            action == Action::UndoAddDisk;
+}
+
+bool IsRedo(Action action) {
+    return action == Action::Redo || action == Action::RedoAdd || action == Action::RedoEdit ||
+           action == Action::RedoAddDisk;
+}
+
+// The groups of rows: the actions, their undos, their redos.
+enum class Group { Actions, Undos, Redos };
+
+Group GroupOf(Action action) {
+    return IsUndo(action) ? Group::Undos : IsRedo(action) ? Group::Redos : Group::Actions;
 }
 
 constexpr FaultPlan::Call kCalls[] = {
@@ -66,8 +93,9 @@ constexpr FaultPlan::Call kCleanUp[] = {FaultPlan::Call::Truncate, FaultPlan::Ca
 
 const QByteArray kMissing("<no data.txt>");
 
-// What Ctrl+Z says once the undo is spent.
+// What Ctrl+Z says once the undo is spent, and Ctrl+Y once the redo is.
 const QStringList kNothingToUndo{QString::fromUtf8("Нечего отменять.")};
+const QStringList kNothingToRedo{QString::fromUtf8("Нечего повторять.")};
 
 // The number the box gives for a system's error value.
 int NumberOf(int error, FaultPlan::Call call) {
@@ -100,10 +128,12 @@ private slots:
     void everyFailedCallLeavesOldOrNew();
     void everyFailedCallOfAnUndoLeavesOldOrNew_data();
     void everyFailedCallOfAnUndoLeavesOldOrNew();
+    void everyFailedCallOfARedoLeavesOldOrNew_data();
+    void everyFailedCallOfARedoLeavesOldOrNew();
 
 private:
     // The rows of the actions that are undos, or of the others.
-    static void AddRows(bool undos);
+    static void AddRows(Group group);
     void CheckEveryFailedCall();
     void SetFile(const QByteArray& bytes);
     // The file holds bytes and the windows are ready for the action.
@@ -148,18 +178,20 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
     // Back: the windows are as after any earlier action, and then the grid shows the file.
     Form3->BitBtn2->Click();
     SetFile(bytes);
-    if (action == Action::Delete || action == Action::Save || IsUndo(action))
+    if (action == Action::Delete || action == Action::Save || IsUndo(action) || IsRedo(action))
         Form3->BitBtn2->Click();
-    if (action == Action::Undo)
+    if (action == Action::Undo || action == Action::Redo)
         Run(Action::Delete);
-    if (action == Action::UndoAdd)
+    if (action == Action::UndoAdd || action == Action::RedoAdd)
         Run(Action::Add);
-    if (action == Action::UndoEdit)
+    if (action == Action::UndoEdit || action == Action::RedoEdit)
         Run(Action::Save);
-    if (action == Action::UndoAddDisk) {
+    if (action == Action::UndoAddDisk || action == Action::RedoAddDisk) {
         Form6->Hide();
         Run(Action::AddDisk);
     }
+    if (IsRedo(action))
+        Run(Action::Undo);
     if (action == Action::AddDisk) {
         Form6->Hide();
         ShowDisk();
@@ -201,6 +233,12 @@ QStringList FaultTest::Run(Action action) {
     case Action::UndoAddDisk:
         QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
         break;
+    case Action::Redo:
+    case Action::RedoAdd:
+    case Action::RedoEdit:
+    case Action::RedoAddDisk:
+        QTest::keyClick(Form1->StringGrid1, Qt::Key_Y, Qt::ControlModifier);
+        break;
     case Action::AddDisk:
         // After an add that went through the window is gone: it is shown again, read.
         if (!Form6->Visible())
@@ -223,7 +261,7 @@ QStringList FaultTest::Leftovers() const {
 }
 
 void FaultTest::everyFailedCallLeavesOldOrNew_data() {
-    AddRows(false);
+    AddRows(Group::Actions);
 }
 
 void FaultTest::everyFailedCallLeavesOldOrNew() {
@@ -231,14 +269,22 @@ void FaultTest::everyFailedCallLeavesOldOrNew() {
 }
 
 void FaultTest::everyFailedCallOfAnUndoLeavesOldOrNew_data() {
-    AddRows(true);
+    AddRows(Group::Undos);
 }
 
 void FaultTest::everyFailedCallOfAnUndoLeavesOldOrNew() {
     CheckEveryFailedCall();
 }
 
-void FaultTest::AddRows(bool undos) {
+void FaultTest::everyFailedCallOfARedoLeavesOldOrNew_data() {
+    AddRows(Group::Redos);
+}
+
+void FaultTest::everyFailedCallOfARedoLeavesOldOrNew() {
+    CheckEveryFailedCall();
+}
+
+void FaultTest::AddRows(Group group) {
     QTest::addColumn<Action>("action");
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<bool>("cleanUpFails");
@@ -270,9 +316,17 @@ void FaultTest::AddRows(bool undos) {
         {"a disk's contents", Action::AddDisk, catalogue},
         {"a disk's contents, no file", Action::AddDisk, kMissing},
         {"undo of a disk's contents", Action::UndoAddDisk, catalogue},
+        {"redo", Action::Redo, catalogue},
+        {"redo, LF alone and bytes after a Ctrl-Z", Action::Redo,
+         QByteArray("a\nb\nc\r\nd\r\ne\nf\r\n\x1atail\n")},
+        {"redo of an edit", Action::RedoEdit, catalogue},
+        {"redo of an add", Action::RedoAdd, catalogue},
+        {"redo of an add in front of a Ctrl-Z", Action::RedoAdd,
+         QByteArray("a\r\nb\r\nc\r\n\x1atail")},
+        {"redo of a disk's contents", Action::RedoAddDisk, catalogue},
     };
     for (const Row& row : rows) {
-        if (IsUndo(row.action) != undos)
+        if (GroupOf(row.action) != group)
             continue;
         QTest::newRow(row.name) << row.action << row.before << false;
         QTest::newRow(QByteArray(row.name) + ", clean-up fails too")
@@ -293,13 +347,17 @@ void FaultTest::CheckEveryFailedCall() {
     const QByteArray old = app_->ReadData();
     QCOMPARE(Run(action), QStringList());
     const QByteArray after = app_->ReadData();
-    // A second undo has nothing left to undo.
-    const QStringList secondBoxes = IsUndo(action) ? kNothingToUndo : QStringList();
+    // A second undo has nothing left to undo, a second redo nothing left to redo.
+    const QStringList secondBoxes = IsUndo(action)   ? kNothingToUndo
+                                    : IsRedo(action) ? kNothingToRedo
+                                                     : QStringList();
     QCOMPARE(Run(action), secondBoxes);
     const QByteArray afterTwo = app_->ReadData();
     QVERIFY(after != old || action == Action::StartUp);
     if (IsUndo(action))
         QCOMPARE(after, before);
+    if (IsRedo(action))
+        QCOMPARE(old, before);
 
     const std::uint64_t injectedBefore = FaultPlan::InjectedEver();
     int scenarios = 0;
@@ -360,8 +418,8 @@ void FaultTest::CheckEveryFailedCall() {
                         app_->DestroyForms();
                     else
                         Form3->BitBtn2->Click();
-                    // An undo that failed is still there to be tried again; one that went
-                    // through is spent.
+                    // An undo or a redo that failed is still there to be tried again; one
+                    // that went through is spent.
                     const QStringList next = now == after ? secondBoxes : QStringList();
                     QVERIFY2(Run(action) == next, qPrintable(where));
                     QVERIFY2(app_->ReadData() == (now == old ? after : afterTwo),

@@ -156,9 +156,9 @@ void FileSystemTest::undoOnAFullDiskWorksOnceThereIsRoom() {
     const QByteArray deleted = ReadFile(data);
     QCOMPARE(deleted, before.mid(before.indexOf("date\r\n") + 6));
 
-    // The replaced file still takes its room while it is kept; what is left now is too little
-    // for the undo's new file.
-    WriteFile(disk.Folder() + "/more ballast", QByteArray(120 << 10, 'm'));
+    // What is left now is too little for the undo's new file, which is made whole next to the
+    // old one before it takes the name.
+    WriteFile(disk.Folder() + "/more ballast", QByteArray(200 << 10, 'm'));
     QCOMPARE(Undo(), QStringList{"Disk full."});
     QCOMPARE(ReadFile(data), deleted);
     QCOMPARE(Names(disk.Folder()), (QStringList{"ballast", "data.txt", "more ballast"}));

@@ -102,6 +102,7 @@ private slots:
 
     void holdsTheCommandsWithTheirKeys();
     void undoIsGreyedWhileThereIsNothingToUndo();
+    void redoIsGreyedWhileThereIsNothingToRedo();
     void rightClickMakesItsRowCurrent_data();
     void rightClickMakesItsRowCurrent();
     void keysOpenTheMenuAtTheCurrentCell_data();
@@ -182,10 +183,11 @@ void MainMenuTest::holdsTheCommandsWithTheirKeys() {
     Start();
     RightClickCell(1, 2);
     WaitForMenu();
-    QCOMPARE(Lines(Menu()), QStringList({"Изменить…\tF2", "Найти…\tCtrl+F", "Найти далее\tF3",
-                                         "Отменить\tCtrl+Z (greyed)", "-", "Сортировка\t", "-",
-                                         "Добавить с диска…\tCtrl+D", "Импорт из CSV…\tCtrl+I",
-                                         "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
+    QCOMPARE(Lines(Menu()),
+             QStringList({"Изменить…\tF2", "Найти…\tCtrl+F", "Найти далее\tF3",
+                          "Отменить\tCtrl+Z (greyed)", "Повторить\tCtrl+Y (greyed)", "-",
+                          "Сортировка\t", "-", "Добавить с диска…\tCtrl+D",
+                          "Импорт из CSV…\tCtrl+I", "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
     for (const QAction* action : Menu().actions())
         QVERIFY(action->isSeparator() || action->isShortcutVisibleInContextMenu());
 }
@@ -210,6 +212,27 @@ void MainMenuTest::undoIsGreyedWhileThereIsNothingToUndo() {
     RightClickCell(1, 1);
     WaitForMenu();
     QVERIFY(!ActionNamed(Menu(), undo)->isEnabled());
+}
+
+void MainMenuTest::redoIsGreyedWhileThereIsNothingToRedo() {
+    Start();
+    const QString redo = QStringLiteral("Повторить");
+    const auto enabled = [&] {
+        RightClickCell(1, 1);
+        WaitForMenu();
+        const bool is = ActionNamed(Menu(), redo)->isEnabled();
+        Menu().close();
+        return is;
+    };
+    DeleteEntry("2");
+    QVERIFY(!enabled());
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->ReadData(), Catalogue());
+    QVERIFY(enabled());
+    // Redone, there is nothing left to redo.
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(app_->ReadData() != Catalogue());
+    QVERIFY(!enabled());
 }
 
 void MainMenuTest::rightClickMakesItsRowCurrent_data() {
@@ -286,7 +309,7 @@ void MainMenuTest::keysOpenTheMenuAtTheCurrentCell() {
     WaitForMenu();
     QCOMPARE(Menu().pos(), grid.viewport()->mapToGlobal(grid.CellRect(2, 3).bottomLeft()));
     QCOMPARE(grid.Row(), 3);
-    QCOMPARE(Menu().actions().size(), 12);
+    QCOMPARE(Menu().actions().size(), 13);
 }
 
 void MainMenuTest::escapeClosesTheMenuOnly() {
@@ -304,15 +327,20 @@ void MainMenuTest::eachItemDoesWhatItsKeyDoes_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
+    // Whether the delete is undone first, so that there is something to redo.
+    QTest::addColumn<bool>("undone");
 
     const int ctrl = Qt::ControlModifier;
-    QTest::newRow("edit") << "Изменить…" << int(Qt::Key_F2) << 0;
-    QTest::newRow("find") << "Найти…" << int(Qt::Key_F) << ctrl;
-    QTest::newRow("find next") << "Найти далее" << int(Qt::Key_F3) << 0;
-    QTest::newRow("undo") << "Отменить" << int(Qt::Key_Z) << ctrl;
-    QTest::newRow("a disk's contents") << "Добавить с диска…" << int(Qt::Key_D) << ctrl;
+    QTest::newRow("edit") << "Изменить…" << int(Qt::Key_F2) << 0 << false;
+    QTest::newRow("find") << "Найти…" << int(Qt::Key_F) << ctrl << false;
+    QTest::newRow("find next") << "Найти далее" << int(Qt::Key_F3) << 0 << false;
+    QTest::newRow("undo") << "Отменить" << int(Qt::Key_Z) << ctrl << false;
+    QTest::newRow("redo") << "Повторить" << int(Qt::Key_Y) << ctrl << true;
+    QTest::newRow("redo, Ctrl+Shift+Z")
+        << "Повторить" << int(Qt::Key_Z) << int(ctrl | Qt::ShiftModifier) << true;
+    QTest::newRow("a disk's contents") << "Добавить с диска…" << int(Qt::Key_D) << ctrl << false;
     // The CSV commands open a file dialog, which tst_csv answers for their keys.
-    QTest::newRow("keys") << "Клавиши" << int(Qt::Key_F1) << 0;
+    QTest::newRow("keys") << "Клавиши" << int(Qt::Key_F1) << 0 << false;
 }
 
 // The same start each way: a find's text set and a delete to undo; then the key in one run,
@@ -321,10 +349,13 @@ void MainMenuTest::eachItemDoesWhatItsKeyDoes() {
     QFETCH(QString, item);
     QFETCH(int, key);
     QFETCH(int, modifiers);
+    QFETCH(bool, undone);
 
-    const auto prepare = [this] {
+    const auto prepare = [this, undone] {
         Start();
         DeleteEntry("1");
+        if (undone)
+            Form1->Undo();
         Form4->LabeledEdit1->setText(QStringLiteral("Новости"));
         Form1->StringGrid1->SetCurrent(1, 1);
         // F2 and Enter are the grid's keys.
@@ -409,7 +440,8 @@ void MainMenuTest::f1ShowsEveryKey() {
                          "щелчок по ней.\n"
                          "Ctrl+F — найти запись с текстом в имени, диске или дате.\n"
                          "F3 — найти следующую запись с тем же текстом.\n"
-                         "Ctrl+Z — отменить последнее изменение каталога.\n"
+                         "Ctrl+Z — отменить последнее изменение каталога, и так шаг за шагом.\n"
+                         "Ctrl+Y, Ctrl+Shift+Z — повторить изменение, отменённое последним.\n"
                          "Ctrl+1 — показать записи в порядке файла.\n"
                          "Ctrl+2 — упорядочить по имени, второй раз в обратном порядке.\n"
                          "Ctrl+3 — упорядочить по диску, второй раз в обратном порядке.\n"

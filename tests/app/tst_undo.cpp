@@ -1,6 +1,8 @@
-// Ctrl+Z in the main window: the file as it was just before the last change of any kind (an
+// Ctrl+Z in the main window: the file as it was just before the newest change of any kind (an
 // add, a delete, an edit, an append of many entries at once), byte for byte, while the file is
-// still as that change left it, and only then.
+// still as that change left it, and only then; step by step back to the start of the run.
+// Ctrl+Y makes the change taken back last again, byte for byte, while the file is as the undo
+// left it. Another program's change drops the whole history.
 
 #include "FileIdentity.h"
 #include "support/AppFixture.h"
@@ -15,6 +17,8 @@
 #include "vcl/LabeledEdit.h"
 #include "vcl/grid/StringGrid.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -24,6 +28,7 @@
 namespace {
 
 const QString kNothingToUndo = QString::fromUtf8("Нечего отменять.");
+const QString kNothingToRedo = QString::fromUtf8("Нечего повторять.");
 
 // A file that is not there has no identity: an empty one.
 test_support::FileIdentity IdentityOf(const QString& path) {
@@ -46,12 +51,18 @@ private slots:
     void undoOfAnAddToNoFileLeavesItEmpty();
     void nothingToUndo_data();
     void nothingToUndo();
-    void onlyTheLastChangeIsUndone();
+    void everyChangeIsUndoneNewestFirstAndRedone();
+    void redoKeys_data();
+    void redoKeys();
+    void newChangeDropsWhatCouldBeRedone();
+    void outsideChangeDropsTheWholeHistory_data();
+    void outsideChangeDropsTheWholeHistory();
     void changeThatFailedKeepsTheUndoBefore_data();
     void changeThatFailedKeepsTheUndoBefore();
     void deleteThatDeletedNothingKeepsTheUndo();
     void heldFileFailsAndCanBeTriedAgain_data();
     void heldFileFailsAndCanBeTriedAgain();
+    void heldFileFailsTheRedoAndCanBeTriedAgain();
 
 private:
     // Makes a change of that kind ("delete N", "edit N", "add", "append") through the windows, or
@@ -63,6 +74,8 @@ private:
     QStringList Add(const QString& name);
     // Ctrl+Z in the main window; returns the boxes shown.
     QStringList Undo(QList<int>* icons = nullptr, QStringList* captions = nullptr);
+    // Ctrl+Y, or another key that redoes; returns the boxes shown.
+    QStringList Redo(int key = Qt::Key_Y, Qt::KeyboardModifiers held = Qt::ControlModifier);
     QStringList GridColumn(int col) const;
     QStringList Leftovers() const;
 
@@ -131,6 +144,18 @@ QStringList UndoTest::Undo(QList<int>* icons, QStringList* captions) {
         *icons = boxes.Icons();
     if (captions)
         *captions = boxes.Captions();
+    return boxes.Texts();
+}
+
+QStringList UndoTest::Redo(int key, Qt::KeyboardModifiers held) {
+    MessageBoxCatcher boxes;
+    if (key < 0x80)
+        QTest::keyClick(Form1->StringGrid1, static_cast<Qt::Key>(key), held);
+    else
+        QTest::sendKeyEvent(QTest::Press, Form1->StringGrid1, static_cast<Qt::Key>(key),
+                            held & Qt::ShiftModifier ? QString(QChar(key))
+                                                     : QString(QChar(key)).toLower(),
+                            held);
     return boxes.Texts();
 }
 
@@ -210,7 +235,8 @@ void UndoTest::undoGivesTheOldFileBack() {
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     QCOMPARE(Change(change), QStringList());
-    QVERIFY(app_->ReadData() != before);
+    const QByteArray after = app_->ReadData();
+    QVERIFY(after != before);
 
     QCOMPARE(Undo(), QStringList());
     QCOMPARE(app_->ReadData(), before);
@@ -222,8 +248,23 @@ void UndoTest::undoGivesTheOldFileBack() {
     QCOMPARE(Form1->StringGrid1->Row(), currentRow);
     QCOMPARE(Leftovers(), QStringList());
 
-    // One level: the next Ctrl+Z does not redo.
+    // The only change is taken back: nothing is left to undo.
     QCOMPARE(Undo(), QStringList{kNothingToUndo});
+    QCOMPARE(app_->ReadData(), before);
+
+    // Ctrl+Y makes it again, byte for byte, and shows the entry the undo showed: for an add,
+    // the last row, which is the entry added again.
+    QCOMPARE(Redo(), QStringList());
+    QCOMPARE(app_->ReadData(), after);
+    const bool appended = change == "add" || change == "append";
+    QCOMPARE(Form1->StringGrid1->Row(),
+             appended ? Form1->StringGrid1->RowCount() - 1
+                      : std::min(currentRow, Form1->StringGrid1->RowCount() - 1));
+    QCOMPARE(Leftovers(), QStringList());
+    QCOMPARE(Redo(), QStringList{kNothingToRedo});
+    QCOMPARE(app_->ReadData(), after);
+    // And back once more.
+    QCOMPARE(Undo(), QStringList());
     QCOMPARE(app_->ReadData(), before);
 }
 
@@ -237,6 +278,9 @@ void UndoTest::undoOfAnAddToNoFileLeavesItEmpty() {
     QCOMPARE(app_->ReadData(), QByteArray());
     QCOMPARE(GridColumn(1), QStringList{""});
     QCOMPARE(Undo(), QStringList{kNothingToUndo});
+    QCOMPARE(Redo(), QStringList());
+    QCOMPARE(app_->ReadData(), QByteArray("new\r\n\r\n\r\n"));
+    QCOMPARE(GridColumn(1), QStringList{"new"});
 }
 
 void UndoTest::nothingToUndo_data() {
@@ -311,25 +355,129 @@ void UndoTest::nothingToUndo() {
     QCOMPARE(Leftovers(), QStringList());
     // And the undo is spent.
     QCOMPARE(Undo(), QStringList{kNothingToUndo});
+    // After another program's change, nothing is left to redo either; after an undo of our
+    // own, the undone change can be made again.
+    if (since == "undo") {
+        QCOMPARE(Redo(), QStringList());
+        QVERIFY(app_->ReadData() != now);
+    } else {
+        QCOMPARE(Redo(), QStringList{kNothingToRedo});
+        QCOMPARE(app_->ReadData(), now);
+        QVERIFY(IdentityOf(path) == identity);
+    }
 }
 
-// Each change takes the place of the one before: one level, whatever their kinds.
-void UndoTest::onlyTheLastChangeIsUndone() {
-    const QByteArray before("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
+// Every change of the run is taken back, newest first, whatever their kinds, and made again
+// oldest first.
+void UndoTest::everyChangeIsUndoneNewestFirstAndRedone() {
+    const QByteArray before("a\r\n1\r\nx\r\nb\n2\n y\n");
     app_->WriteData(before);
     app_->CreateForms();
     QCOMPARE(Delete("1"), QStringList());
     const QByteArray deleted = app_->ReadData();
     QCOMPARE(Add("c"), QStringList());
+    const QByteArray addedOne = app_->ReadData();
+    QCOMPARE(Change("edit 1"), QStringList());
+    const QByteArray edited = app_->ReadData();
     QCOMPARE(Add("d"), QStringList());
     const QByteArray added = app_->ReadData();
-    QCOMPARE(added, deleted + "c\r\n\r\n\r\nd\r\n\r\n\r\n");
+    QCOMPARE(added, edited + "d\r\n\r\n\r\n");
 
-    QCOMPARE(Undo(), QStringList());
-    QCOMPARE(app_->ReadData(), deleted + "c\r\n\r\n\r\n");
-    QCOMPARE(GridColumn(1), (QStringList{"b", "c"}));
-    QCOMPARE(Form1->StringGrid1->Row(), 2);
+    const QList<QByteArray> states{before, deleted, addedOne, edited, added};
+    const QList<QStringList> names{{"a", "b"}, {"b"}, {"b", "c"}, {"E", "c"}, {"E", "c", "d"}};
+    for (qsizetype i = states.size() - 1; i > 0; --i) {
+        QCOMPARE(Undo(), QStringList());
+        QCOMPARE(app_->ReadData(), states[i - 1]);
+        QCOMPARE(GridColumn(1), names[i - 1]);
+    }
     QCOMPARE(Undo(), QStringList{kNothingToUndo});
+    QCOMPARE(app_->ReadData(), before);
+    for (qsizetype i = 1; i < states.size(); ++i) {
+        QCOMPARE(Redo(), QStringList());
+        QCOMPARE(app_->ReadData(), states[i]);
+        QCOMPARE(GridColumn(1), names[i]);
+    }
+    QCOMPARE(Redo(), QStringList{kNothingToRedo});
+    QCOMPARE(app_->ReadData(), added);
+    QCOMPARE(Leftovers(), QStringList());
+}
+
+void UndoTest::redoKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("held");
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("Ctrl+Y") << int(Qt::Key_Y) << ctrl;
+    QTest::newRow("Ctrl+Shift+Z") << int(Qt::Key_Z) << int(ctrl | Qt::ShiftModifier);
+    // The same keys in the Russian layout, named by their letters.
+    QTest::newRow("Ctrl+Н") << 0x041D << ctrl;
+    QTest::newRow("Ctrl+Shift+Я") << 0x042F << int(ctrl | Qt::ShiftModifier);
+}
+
+void UndoTest::redoKeys() {
+    QFETCH(int, key);
+    QFETCH(int, held);
+    const QByteArray before("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
+    app_->WriteData(before);
+    app_->CreateForms();
+    QCOMPARE(Delete("1"), QStringList());
+    const QByteArray deleted = app_->ReadData();
+    QCOMPARE(Undo(), QStringList());
+    QCOMPARE(Redo(key, Qt::KeyboardModifiers(held)), QStringList());
+    QCOMPARE(app_->ReadData(), deleted);
+    QCOMPARE(Redo(key, Qt::KeyboardModifiers(held)), QStringList{kNothingToRedo});
+}
+
+// As in every editor: what could have been redone goes with the next change.
+void UndoTest::newChangeDropsWhatCouldBeRedone() {
+    const QByteArray before("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
+    app_->WriteData(before);
+    app_->CreateForms();
+    QCOMPARE(Delete("1"), QStringList());
+    QCOMPARE(Add("c"), QStringList());
+    QCOMPARE(Undo(), QStringList());
+    QCOMPARE(Undo(), QStringList());
+    QCOMPARE(app_->ReadData(), before);
+    QCOMPARE(Add("d"), QStringList());
+    const QByteArray added = app_->ReadData();
+    QCOMPARE(added, before + "d\r\n\r\n\r\n");
+    QCOMPARE(Redo(), QStringList{kNothingToRedo});
+    QCOMPARE(app_->ReadData(), added);
+    QCOMPARE(Undo(), QStringList());
+    QCOMPARE(app_->ReadData(), before);
+    QCOMPARE(Undo(), QStringList{kNothingToUndo});
+}
+
+void UndoTest::outsideChangeDropsTheWholeHistory_data() {
+    QTest::addColumn<bool>("beforeRedo");
+    QTest::newRow("before an undo") << false;
+    QTest::newRow("before a redo") << true;
+}
+
+// Another program's change, even one put back byte for byte afterwards, ends the history:
+// none of its steps is taken again.
+void UndoTest::outsideChangeDropsTheWholeHistory() {
+    QFETCH(bool, beforeRedo);
+    const QByteArray before("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
+    app_->WriteData(before);
+    app_->CreateForms();
+    QCOMPARE(Delete("1"), QStringList());
+    QCOMPARE(Add("c"), QStringList());
+    QCOMPARE(Add("d"), QStringList());
+    if (beforeRedo)
+        QCOMPARE(Undo(), QStringList());
+    const QByteArray ours = app_->ReadData();
+    app_->WriteData(ours + "x\r\n");
+    if (beforeRedo)
+        QCOMPARE(Redo(), QStringList{kNothingToRedo});
+    else
+        QCOMPARE(Undo(), QStringList{kNothingToUndo});
+    QCOMPARE(app_->ReadData(), ours + "x\r\n");
+
+    app_->WriteData(ours);
+    QCOMPARE(Undo(), QStringList{kNothingToUndo});
+    QCOMPARE(Redo(), QStringList{kNothingToRedo});
+    QCOMPARE(app_->ReadData(), ours);
+    QCOMPARE(Leftovers(), QStringList());
 }
 
 void UndoTest::changeThatFailedKeepsTheUndoBefore_data() {
@@ -394,6 +542,32 @@ void UndoTest::heldFileFailsAndCanBeTriedAgain() {
     QCOMPARE(Undo(), QStringList());
     QCOMPARE(app_->ReadData(), before);
     QCOMPARE(GridColumn(1), (QStringList{"a", "b"}));
+}
+
+// A redo that fails writes nothing and keeps the history: it goes through once the file is
+// free, and the undo before it can be taken again.
+void UndoTest::heldFileFailsTheRedoAndCanBeTriedAgain() {
+    const QByteArray before("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
+    app_->WriteData(before);
+    app_->CreateForms();
+    QCOMPARE(Delete("1"), QStringList());
+    const QByteArray deleted = app_->ReadData();
+    QCOMPARE(Add("c"), QStringList());
+    const QByteArray added = app_->ReadData();
+    QCOMPARE(Undo(), QStringList());
+    QCOMPARE(Undo(), QStringList());
+    {
+        ForeignLock lock(app_->Path());
+        QCOMPARE(Redo(), QStringList{"I/O error 32."});
+    }
+    QCOMPARE(app_->ReadData(), before);
+    QCOMPARE(Leftovers(), QStringList());
+    QCOMPARE(Redo(), QStringList());
+    QCOMPARE(app_->ReadData(), deleted);
+    QCOMPARE(Redo(), QStringList());
+    QCOMPARE(app_->ReadData(), added);
+    QCOMPARE(Undo(), QStringList());
+    QCOMPARE(app_->ReadData(), deleted);
 }
 
 QTEST_MAIN(UndoTest)

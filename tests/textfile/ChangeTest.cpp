@@ -64,13 +64,24 @@ TEST_P(AppendTakenBack, GivesTheFileBackByteForByteOnce) {
         WriteBytes(kDataFile, GetParam().bytes);
         const textfile::Change change = Append(entries);
         ASSERT_TRUE(change.IsKept());
-        ASSERT_NE(ReadBytes(kDataFile), GetParam().bytes);
+        const std::string after = ReadBytes(kDataFile);
+        ASSERT_NE(after, GetParam().bytes);
+        // Before it was taken back, the file is not what the append found.
+        EXPECT_FALSE(change.PutForward(kDataFile));
         EXPECT_TRUE(change.TakeBack(kDataFile));
         EXPECT_EQ(ReadBytes(kDataFile), GetParam().bytes);
         EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
         // Taken back, the file is no longer what the append left.
         EXPECT_FALSE(change.TakeBack(kDataFile));
         EXPECT_EQ(ReadBytes(kDataFile), GetParam().bytes);
+        // Put forward, it is that again, byte for byte, as often as it goes back and forth.
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_TRUE(change.PutForward(kDataFile));
+            EXPECT_EQ(ReadBytes(kDataFile), after);
+            EXPECT_TRUE(change.TakeBack(kDataFile));
+            EXPECT_EQ(ReadBytes(kDataFile), GetParam().bytes);
+        }
+        EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
     }
 }
 
@@ -103,6 +114,20 @@ TEST_P(AppendTakenBack, WritesNothingOnceAnyByteHasChanged) {
     WriteBytes(kDataFile, after);
     EXPECT_TRUE(change.TakeBack(kDataFile));
     EXPECT_EQ(ReadBytes(kDataFile), before);
+
+    // Forward again only onto the very bytes the append found.
+    if (!before.empty()) {
+        std::string changed = before;
+        changed[before.size() / 2] = static_cast<char>(changed[before.size() / 2] ^ 0x20);
+        WriteBytes(kDataFile, changed);
+        EXPECT_FALSE(change.PutForward(kDataFile));
+        EXPECT_EQ(ReadBytes(kDataFile), changed);
+    }
+    WriteBytes(kDataFile, before + "z");
+    EXPECT_FALSE(change.PutForward(kDataFile));
+    WriteBytes(kDataFile, before);
+    EXPECT_TRUE(change.PutForward(kDataFile));
+    EXPECT_EQ(ReadBytes(kDataFile), after);
 }
 
 TEST(ChangeKept, ByARewriteTakesItBack) {
@@ -122,6 +147,8 @@ TEST(ChangeKept, ByARewriteTakesItBack) {
     EXPECT_TRUE(change.TakeBack(kDataFile));
     EXPECT_EQ(ReadBytes(kDataFile), old);
     EXPECT_FALSE(change.TakeBack(kDataFile));
+    EXPECT_TRUE(change.PutForward(kDataFile));
+    EXPECT_EQ(ReadBytes(kDataFile), "b\r\n\x1atail"s);
 }
 
 // A file that was not there is made by the change; taking it back leaves it empty, which reads
@@ -136,6 +163,8 @@ TEST(ChangeKept, OfAFileThatWasNotThereEmptiesIt) {
     EXPECT_TRUE(change.TakeBack(kDataFile));
     EXPECT_EQ(ReadBytes(kDataFile), "");
     EXPECT_FALSE(change.TakeBack(kDataFile));
+    EXPECT_TRUE(change.PutForward(kDataFile));
+    EXPECT_EQ(ReadBytes(kDataFile), "new\r\n");
 }
 
 TEST(ChangeKept, NothingForAReadingOrAnAppendThatAddedNothing) {

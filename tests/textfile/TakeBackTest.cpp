@@ -1,7 +1,7 @@
 #include "ScratchDirectory.h"
 
 #include "textfile/Blake2b.h"
-#include "textfile/Replacement.h"
+#include "textfile/Change.h"
 #include "textfile/TextFile.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +58,8 @@ TEST_P(Hashing, GivesTheKnownDigestWholeAndInPieces) {
 
 class TakingBack : public ::testing::Test {
 protected:
-    // Rewrites the file with the lines given, as a delete does, and keeps what it replaced.
-    textfile::Replacement Rewrite(const std::vector<std::string>& lines) {
+    // Rewrites the file with the lines given, as a delete does, and keeps the change.
+    textfile::Change Rewrite(const std::vector<std::string>& lines) {
         textfile::TextFile file(kDataFile);
         EXPECT_EQ(file.Reset(), 0);
         while (!file.Eof()) {
@@ -69,7 +69,7 @@ protected:
         file.Rewrite();
         for (const std::string& line : lines)
             file.WriteLn(line);
-        return file.CloseKeepingOld();
+        return file.CloseKeepingChange();
     }
 
     ScratchDirectory folder_;
@@ -79,7 +79,7 @@ TEST_F(TakingBack, PutsTheOldBytesBackWhileTheFileIsAsTheRewriteLeftIt) {
     const std::string tail = "\x1a tail\0end"s + std::string(300000, 'o');
     const std::string old = "a\n1\nx\rb\r\n" + tail;
     WriteBytes(kDataFile, old);
-    const textfile::Replacement replaced = Rewrite({"b", "2", "y"});
+    const textfile::Change replaced = Rewrite({"b", "2", "y"});
     ASSERT_TRUE(replaced.IsKept());
     // What lies from the Ctrl-Z on was never read, so the rewrite keeps it after its lines.
     EXPECT_EQ(ReadBytes(kDataFile), "b\r\n2\r\ny\r\n" + tail);
@@ -87,6 +87,10 @@ TEST_F(TakingBack, PutsTheOldBytesBackWhileTheFileIsAsTheRewriteLeftIt) {
     EXPECT_TRUE(replaced.TakeBack(kDataFile));
     EXPECT_EQ(ReadBytes(kDataFile), old);
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+    // And forward again, as the rewrite wrote it.
+    EXPECT_TRUE(replaced.PutForward(kDataFile));
+    EXPECT_EQ(ReadBytes(kDataFile), "b\r\n2\r\ny\r\n" + tail);
+    EXPECT_FALSE(replaced.PutForward(kDataFile));
 }
 
 // A new file of many megabytes is hashed behind the writer, chunk by chunk, while it is written.
@@ -100,14 +104,20 @@ TEST_F(TakingBack, WorksAfterALargeRewrite) {
     }
     old += std::string(3 << 20, 'L');
     WriteBytes(kDataFile, old);
-    const textfile::Replacement replaced = Rewrite(lines);
+    const textfile::Change replaced = Rewrite(lines);
+    const std::string rewritten = ReadBytes(kDataFile);
     EXPECT_TRUE(replaced.TakeBack(kDataFile));
     EXPECT_EQ(ReadBytes(kDataFile), old);
+    EXPECT_TRUE(replaced.PutForward(kDataFile));
+    EXPECT_EQ(ReadBytes(kDataFile), rewritten);
+    // Every line came back with only its line end changed: what is kept is the last line,
+    // which went, and a few bytes.
+    EXPECT_LT(replaced.KeptBytes(), (std::size_t{3} << 20) + 1024);
 }
 
 TEST_F(TakingBack, WritesNothingOnceTheFileHasChanged) {
     WriteBytes(kDataFile, "a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
-    const textfile::Replacement replaced = Rewrite({"b", "2", "y"});
+    const textfile::Change replaced = Rewrite({"b", "2", "y"});
     // The same size, one byte else.
     WriteBytes(kDataFile, "b\r\n2\r\nz\r\n");
     const FileIdentity identity = IdentityOf(kDataFile);
@@ -121,15 +131,18 @@ TEST_F(TakingBack, WritesNothingOnceTheFileHasChanged) {
     EXPECT_EQ(ReadBytes(kDataFile), "a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
 }
 
-TEST_F(TakingBack, KeepsNothingOfAnAppendOrAFileThatWasNotThere) {
+// A rewrite of a file that was not read first cannot tell what it changed, and keeps nothing.
+TEST_F(TakingBack, KeepsNothingOfARewriteOfAFileNotRead) {
+    WriteBytes(kDataFile, "old\r\n");
     textfile::TextFile file(kDataFile);
     file.Rewrite();
     file.WriteLn("new");
-    EXPECT_FALSE(file.CloseKeepingOld().IsKept());
+    EXPECT_FALSE(file.CloseKeepingChange().IsKept());
     file.Append(kLinesPerEntry);
     file.WriteLn("more");
-    EXPECT_FALSE(file.CloseKeepingOld().IsKept());
-    EXPECT_FALSE(textfile::Replacement().TakeBack(kDataFile));
+    EXPECT_TRUE(file.CloseKeepingChange().IsKept());
+    EXPECT_FALSE(textfile::Change().TakeBack(kDataFile));
+    EXPECT_FALSE(textfile::Change().PutForward(kDataFile));
     EXPECT_EQ(ReadBytes(kDataFile), "new\r\n\r\n\r\nmore\r\n");
 }
 

@@ -1,0 +1,64 @@
+#include "textfile/Fingerprint.h"
+
+#include "textfile/Io.h"
+
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+namespace textfile {
+
+namespace {
+
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+} // namespace
+
+Fingerprint Fingerprint::While(NativeHandle fd, const std::function<void()>& work,
+                               std::exception_ptr& workFailure) {
+    const auto run = [&work, &workFailure] {
+        try {
+            work();
+        } catch (...) {
+            workFailure = std::current_exception();
+        }
+    };
+    Fingerprint print;
+    std::exception_ptr printFailure;
+    try {
+        // Joined when it goes, also when this thread's work failed.
+        const std::jthread printing([&] {
+            try {
+                print = Of(fd);
+            } catch (...) {
+                printFailure = std::current_exception();
+            }
+        });
+        run();
+    } catch (const std::system_error&) {
+        // No thread to be had: one after the other, which is only slower.
+        run();
+        print = Of(fd);
+    }
+    if (printFailure)
+        std::rethrow_exception(printFailure);
+    return print;
+}
+
+Fingerprint Fingerprint::Of(NativeHandle fd) {
+    const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
+    Blake2b hash;
+    Fingerprint print;
+    for (;;) {
+        const std::size_t got = io::ReadAt(fd, chunk.get(), kChunk, print.size);
+        if (got == 0)
+            break;
+        hash.Update(std::string_view(chunk.get(), got));
+        print.size += static_cast<FileOffset>(got);
+    }
+    print.digest = hash.Final();
+    return print;
+}
+
+} // namespace textfile
