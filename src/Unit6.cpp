@@ -4,10 +4,10 @@
 #include "RecordGrid.h"
 #include "Unit1.h"
 
+#include "disk/Volumes.h"
 #include "textfile/InOutError.h"
 #include "vcl/Application.h"
 #include "vcl/CodePageText.h"
-#include "vcl/Volumes.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <QAction>
@@ -67,13 +67,13 @@ QIcon DropDownArrow() {
     return QIcon(arrow);
 }
 
-QString NoteFor(const vcl::TFolderEntry& entry) {
+QString NoteFor(const disk::FolderEntry& entry) {
     switch (entry.fit) {
-    case vcl::TNameFit::OutsideCodePage:
+    case disk::NameFit::OutsideCodePage:
         return QString::fromUtf8("вне кодовой страницы");
-    case vcl::TNameFit::ControlCharacter:
+    case disk::NameFit::ControlCharacter:
         return QString::fromUtf8("управляющий символ");
-    case vcl::TNameFit::Fits:
+    case disk::NameFit::Fits:
         break;
     }
     return entry.isFolder ? ItemCountText(entry.itemCount) : SizeText(entry.size);
@@ -86,7 +86,10 @@ TForm6::TForm6(QWidget* parent) : vcl::TForm(parent) {
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
     BitBtn3->OnClick = [this] { BitBtn3Click(); };
-    reader_.OnRead = [this](const vcl::TFolderContents& contents) { FolderRead(contents); };
+    // Through the application's top-level handler, so that what was read may raise.
+    reader_.OnRead = [this](const disk::FolderContents& contents) {
+        vcl::Application->Dispatch([this, &contents] { FolderRead(contents); });
+    };
 
     // The mounted disks, one choice away, as a drop-down of the folder's field.
     QAction* disks = LabeledEdit1->addAction(DropDownArrow(), QLineEdit::TrailingPosition);
@@ -174,7 +177,7 @@ void TForm6::ChooseFolder(const QString& folder) {
 }
 
 // What the reading found. A folder that cannot be read adds nothing and says why.
-void TForm6::FolderRead(const vcl::TFolderContents& contents) {
+void TForm6::FolderRead(const disk::FolderContents& contents) {
     Label1->SetCaption(QString());
     if (contents.Error() != 0)
         throw textfile::EInOutError(contents.Error());
@@ -195,11 +198,12 @@ void TForm6::FolderRead(const vcl::TFolderContents& contents) {
     std::vector<vcl::TCheckListItem> lines;
     lines.reserve(contents.Entries().size());
     names_.reserve(contents.Entries().size());
-    for (const vcl::TFolderEntry& entry : contents.Entries()) {
+    for (const disk::FolderEntry& entry : contents.Entries()) {
         // A name that cannot be one line of the file is shown, with the reason, but not added.
-        const bool fits = entry.fit == vcl::TNameFit::Fits;
+        const bool fits = entry.fit == disk::NameFit::Fits;
         lines.push_back({entry.name, NoteFor(entry), fits, fits});
-        names_.push_back(entry.text);
+        names_.push_back(fits ? vcl::CodePageText::FromQString(entry.name)
+                              : textfile::AnsiString());
     }
     CheckListBox1->SetItems(std::move(lines));
     // The folder read, not what the field may hold by now.
@@ -208,7 +212,7 @@ void TForm6::FolderRead(const vcl::TFolderContents& contents) {
 
 void TForm6::ShowDisks() {
     QMenu menu(this);
-    const QStringList roots = vcl::Volumes::RemovableRoots();
+    const QStringList roots = disk::Volumes::RemovableRoots();
     for (const QString& root : roots)
         menu.addAction(root, this, [this, root] { ChooseFolder(root); });
     if (roots.isEmpty())

@@ -2,8 +2,8 @@
 
 #include "ui_Unit6.h"
 
+#include "disk/FolderReader.h"
 #include "textfile/AnsiString.h"
-#include "vcl/FolderReader.h"
 #include "vcl/Form.h"
 
 #include <QString>
@@ -34,11 +34,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void FolderRead(const vcl::TFolderContents& contents);
+    void FolderRead(const disk::FolderContents& contents);
     void ShowDisks();
     void Forget();
 
-    vcl::TFolderReader reader_;
+    disk::FolderReader reader_;
     // The folder the list shows, and the code-page name of each of its lines.
     QString folder_;
     std::vector<textfile::AnsiString> names_;

@@ -7,6 +7,7 @@
 #include "Unit1.h"
 #include "Unit6.h"
 
+#include "disk/Volumes.h"
 #include "textfile/ErrorNumber.h"
 #include "textfile/FaultPlan.h"
 #include "textfile/InOutError.h"
@@ -15,7 +16,6 @@
 #include "vcl/CheckListBox.h"
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
-#include "vcl/Volumes.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <QDateTime>
@@ -565,7 +565,7 @@ void DiskWindowTest::isoImageShowsItsLabel() {
              0);
     QFile disk(image);
     QVERIFY(disk.open(QIODevice::ReadOnly));
-    QCOMPARE(vcl::Volumes::IsoLabel(disk), label);
+    QCOMPARE(disk::Volumes::IsoLabel(disk), label);
 
     // A loop mount as the kernel has it, or else the image through FUSE at the place a
     // desktop mounts a disk, a folder named by its label.

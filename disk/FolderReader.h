@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vcl/FolderContents.h"
+#include "disk/FolderContents.h"
 
 #include <QObject>
 #include <QString>
@@ -12,20 +12,20 @@
 #include <optional>
 #include <thread>
 
-namespace vcl {
+namespace disk {
 
 // Reads folders on a thread of its own, so that a slow disk (an optical drive spinning up)
 // never holds the window. Only the newest request counts: one that is given up or overtaken
 // never delivers its result, and a long listing stops as soon as it is no longer wanted.
-class TFolderReader : public QObject {
+class FolderReader : public QObject {
     Q_OBJECT
 
 public:
-    explicit TFolderReader(QObject* parent = nullptr);
+    explicit FolderReader(QObject* parent = nullptr);
     // Stops the thread and waits for it: a read the system still holds is waited for.
-    ~TFolderReader() override;
-    TFolderReader(const TFolderReader&) = delete;
-    TFolderReader& operator=(const TFolderReader&) = delete;
+    ~FolderReader() override;
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
 
     // Starts reading the folder; whatever was being read before is given up.
     void Read(const QString& folder);
@@ -33,17 +33,16 @@ public:
     void Cancel();
     bool Reading() const noexcept { return reading_; }
 
-    // Runs on this object's thread with what a read found, through the application's
-    // top-level handler, so that it may raise.
-    std::function<void(const TFolderContents&)> OnRead;
+    // Runs on this object's thread with what a read found.
+    std::function<void(const FolderContents&)> OnRead;
 
     // The reading itself, on the caller's thread: the folder's items, sorted, with their
     // names checked against the code page, and its volume's label.
-    static TFolderContents ReadNow(const QString& folder, const std::function<bool()>& stopped);
+    static FolderContents ReadNow(const QString& folder, const std::function<bool()>& stopped);
 
 private:
     void Run();
-    void Deliver(unsigned generation, const TFolderContents& contents);
+    void Deliver(unsigned generation, const FolderContents& contents);
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -56,4 +55,4 @@ private:
     std::thread thread_;
 };
 
-} // namespace vcl
+} // namespace disk

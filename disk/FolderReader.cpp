@@ -1,10 +1,9 @@
-#include "vcl/FolderReader.h"
+#include "disk/FolderReader.h"
 
-#include "vcl/Application.h"
-#include "vcl/CodePageText.h"
-#include "vcl/Volumes.h"
+#include "disk/FolderListing.h"
+#include "disk/Volumes.h"
 
-#include "textfile/FolderListing.h"
+#include "textfile/CodePage.h"
 #include "textfile/InOutError.h"
 
 #include <QCollator>
@@ -17,7 +16,7 @@
 #include <numeric>
 #include <utility>
 
-namespace vcl {
+namespace disk {
 
 namespace {
 
@@ -39,22 +38,27 @@ QString NameOf(const std::string& native) {
 
 // A line of the record file holds no line break, and no other control character belongs in
 // one either.
-TNameFit FitOf(const QString& name) {
+NameFit FitOf(const QString& name) {
     for (const QChar character : name)
         if (character.unicode() < 0x20 || character.unicode() == 0x7f)
-            return TNameFit::ControlCharacter;
-    return CodePageText::CanHold(name) ? TNameFit::Fits : TNameFit::OutsideCodePage;
+            return NameFit::ControlCharacter;
+    // Surrogates never encode, so a check of each unit covers the characters beyond the
+    // Basic Multilingual Plane as well.
+    for (const QChar unit : name)
+        if (!textfile::CodePage::CanEncode(unit.unicode()))
+            return NameFit::OutsideCodePage;
+    return NameFit::Fits;
 }
 
 // Folders first, then files, each in the order a person reads names: letters without regard
 // to case, numbers by their value.
-void SortEntries(std::vector<TFolderEntry>& entries) {
+void SortEntries(std::vector<FolderEntry>& entries) {
     QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     std::vector<QCollatorSortKey> keys;
     keys.reserve(entries.size());
-    for (const TFolderEntry& entry : entries)
+    for (const FolderEntry& entry : entries)
         keys.push_back(collator.sortKey(entry.name));
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
@@ -67,7 +71,7 @@ void SortEntries(std::vector<TFolderEntry>& entries) {
         // Names the collation takes as equal still have one order.
         return entries[a].name < entries[b].name;
     });
-    std::vector<TFolderEntry> sorted;
+    std::vector<FolderEntry> sorted;
     sorted.reserve(entries.size());
     for (const std::size_t index : order)
         sorted.push_back(std::move(entries[index]));
@@ -76,9 +80,9 @@ void SortEntries(std::vector<TFolderEntry>& entries) {
 
 } // namespace
 
-TFolderReader::TFolderReader(QObject* parent) : QObject(parent) {}
+FolderReader::FolderReader(QObject* parent) : QObject(parent) {}
 
-TFolderReader::~TFolderReader() {
+FolderReader::~FolderReader() {
     {
         const std::lock_guard lock(mutex_);
         quit_ = true;
@@ -90,7 +94,7 @@ TFolderReader::~TFolderReader() {
         thread_.join();
 }
 
-void TFolderReader::Read(const QString& folder) {
+void FolderReader::Read(const QString& folder) {
     {
         const std::lock_guard lock(mutex_);
         pending_ = folder;
@@ -103,7 +107,7 @@ void TFolderReader::Read(const QString& folder) {
     wake_.notify_one();
 }
 
-void TFolderReader::Cancel() {
+void FolderReader::Cancel() {
     {
         const std::lock_guard lock(mutex_);
         pending_.reset();
@@ -112,7 +116,7 @@ void TFolderReader::Cancel() {
     reading_ = false;
 }
 
-void TFolderReader::Run() {
+void FolderReader::Run() {
     for (;;) {
         QString folder;
         unsigned generation = 0;
@@ -126,7 +130,7 @@ void TFolderReader::Run() {
             generation = pendingGeneration_;
         }
         const auto stopped = [this, generation] { return generation_.load() != generation; };
-        auto contents = std::make_shared<TFolderContents>(ReadNow(folder, stopped));
+        auto contents = std::make_shared<FolderContents>(ReadNow(folder, stopped));
         if (stopped())
             continue;
         // Handed to this object's thread; a result that is overtaken on the way is dropped
@@ -137,37 +141,34 @@ void TFolderReader::Run() {
     }
 }
 
-void TFolderReader::Deliver(unsigned generation, const TFolderContents& contents) {
+void FolderReader::Deliver(unsigned generation, const FolderContents& contents) {
     if (generation != generation_.load())
         return;
     reading_ = false;
     if (OnRead)
-        Application->Dispatch([this, &contents] { OnRead(contents); });
+        OnRead(contents);
 }
 
-TFolderContents TFolderReader::ReadNow(const QString& folder,
-                                       const std::function<bool()>& stopped) {
-    std::vector<textfile::FolderItem> items;
+FolderContents FolderReader::ReadNow(const QString& folder, const std::function<bool()>& stopped) {
+    std::vector<FolderItem> items;
     try {
-        items = textfile::FolderListing::Read(NativeName(folder), stopped);
+        items = FolderListing::Read(NativeName(folder), stopped);
     } catch (const textfile::EInOutError& failure) {
-        return TFolderContents::Failed(folder, failure.ErrorCode());
+        return FolderContents::Failed(folder, failure.ErrorCode());
     }
-    std::vector<TFolderEntry> entries;
+    std::vector<FolderEntry> entries;
     entries.reserve(items.size());
-    for (textfile::FolderItem& item : items) {
-        TFolderEntry& entry = entries.emplace_back();
+    for (FolderItem& item : items) {
+        FolderEntry& entry = entries.emplace_back();
         entry.name = NameOf(item.name);
         entry.fit = FitOf(entry.name);
-        if (entry.fit == TNameFit::Fits)
-            entry.text = CodePageText::FromQString(entry.name);
         entry.isFolder = item.isFolder;
         entry.size = item.size;
         entry.itemCount = item.itemCount;
         entry.modified = item.modified;
     }
     SortEntries(entries);
-    return TFolderContents(folder, Volumes::LabelOf(folder), std::move(entries));
+    return FolderContents(folder, Volumes::LabelOf(folder), std::move(entries));
 }
 
-} // namespace vcl
+} // namespace disk

@@ -1,4 +1,4 @@
-#include "textfile/FolderListing.h"
+#include "disk/FolderListing.h"
 
 #include "textfile/FaultPlan.h"
 #include "textfile/Io.h"
@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace textfile {
+namespace disk {
 
 namespace {
 
@@ -51,16 +51,16 @@ std::int64_t CountItems(int parentFd, const char* name) {
 
 std::vector<FolderItem> FolderListing::Read(const std::string& path,
                                             const std::function<bool()>& stopped) {
-    const int fd = FaultPlan::Fails(FaultPlan::Call::List)
+    const int fd = textfile::FaultPlan::Fails(textfile::FaultPlan::Call::List)
                        ? -1
                        : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        io::Raise(errno);
+        textfile::io::Raise(errno);
     const std::unique_ptr<DIR, FolderCloser> folder(::fdopendir(fd));
     if (!folder) {
         const int error = errno;
         (void)::close(fd);
-        io::Raise(error);
+        textfile::io::Raise(error);
     }
 
     std::vector<FolderItem> items;
@@ -70,7 +70,7 @@ std::vector<FolderItem> FolderListing::Read(const std::string& path,
         const dirent* entry = ::readdir(folder.get());
         if (entry == nullptr) {
             if (errno != 0)
-                io::Raise(errno);
+                textfile::io::Raise(errno);
             break;
         }
         if (Hidden(entry->d_name))
@@ -97,4 +97,4 @@ std::vector<FolderItem> FolderListing::Read(const std::string& path,
     return items;
 }
 
-} // namespace textfile
+} // namespace disk

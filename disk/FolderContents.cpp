@@ -1,27 +1,27 @@
-#include "vcl/FolderContents.h"
+#include "disk/FolderContents.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace vcl {
+namespace disk {
 
-TFolderContents::TFolderContents(QString path, QString label, std::vector<TFolderEntry> entries)
+FolderContents::FolderContents(QString path, QString label, std::vector<FolderEntry> entries)
     : path_(std::move(path)), label_(std::move(label)), entries_(std::move(entries)) {}
 
-TFolderContents TFolderContents::Failed(QString path, int error) {
-    TFolderContents contents;
+FolderContents FolderContents::Failed(QString path, int error) {
+    FolderContents contents;
     contents.path_ = std::move(path);
     contents.error_ = error;
     return contents;
 }
 
-QDateTime TFolderContents::Newest() const {
+QDateTime FolderContents::Newest() const {
     if (entries_.empty())
         return {};
     std::int64_t newest = entries_.front().modified;
-    for (const TFolderEntry& entry : entries_)
+    for (const FolderEntry& entry : entries_)
         newest = std::max(newest, entry.modified);
     return QDateTime::fromSecsSinceEpoch(newest);
 }
 
-} // namespace vcl
+} // namespace disk

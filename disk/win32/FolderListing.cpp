@@ -1,4 +1,4 @@
-#include "textfile/FolderListing.h"
+#include "disk/FolderListing.h"
 
 #include "textfile/ErrorNumber.h"
 #include "textfile/FaultPlan.h"
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <windows.h>
 
-namespace textfile {
+namespace disk {
 
 namespace {
 
@@ -27,7 +27,7 @@ std::wstring FromUtf8(const std::string& text) {
     const int size = static_cast<int>(text.size());
     const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
     if (length <= 0)
-        io::Raise(static_cast<int>(::GetLastError()));
+        textfile::io::Raise(static_cast<int>(::GetLastError()));
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     (void)::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
     return wide;
@@ -87,7 +87,7 @@ std::vector<FolderItem> FolderListing::Read(const std::string& path,
     WIN32_FIND_DATAW found{};
     DWORD error = ERROR_SUCCESS;
     Search search;
-    if (FaultPlan::Fails(FaultPlan::Call::List))
+    if (textfile::FaultPlan::Fails(textfile::FaultPlan::Call::List))
         error = ::GetLastError();
     else
         search = StartSearch(folder, found, error);
@@ -96,7 +96,7 @@ std::vector<FolderItem> FolderListing::Read(const std::string& path,
         // Only a drive's empty root has not even "." in it.
         if (error == ERROR_FILE_NOT_FOUND)
             return items;
-        io::Raise(static_cast<int>(error));
+        textfile::io::Raise(static_cast<int>(error));
     }
 
     std::wstring base = folder;
@@ -125,8 +125,8 @@ std::vector<FolderItem> FolderListing::Read(const std::string& path,
                 (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
     } while (::FindNextFileW(search.get(), &found));
     if (const DWORD last = ::GetLastError(); last != ERROR_NO_MORE_FILES)
-        io::Raise(static_cast<int>(last));
+        textfile::io::Raise(static_cast<int>(last));
     return items;
 }
 
-} // namespace textfile
+} // namespace disk

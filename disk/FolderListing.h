@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace textfile {
+namespace disk {
 
 // One thing at the top level of a folder.
 struct FolderItem {
@@ -32,4 +32,4 @@ public:
                                         const std::function<bool()>& stopped);
 };
 
-} // namespace textfile
+} // namespace disk
