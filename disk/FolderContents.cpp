@@ -1,12 +1,15 @@
 #include "disk/FolderContents.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace disk {
 
-FolderContents::FolderContents(QString path, QString label, std::vector<FolderEntry> entries)
-    : path_(std::move(path)), label_(std::move(label)), entries_(std::move(entries)) {}
+FolderContents::FolderContents(QString path, QString label, std::vector<FolderEntry> entries,
+                               bool truncated)
+    : path_(std::move(path)), label_(std::move(label)), entries_(std::move(entries)),
+      truncated_(truncated) {}
 
 FolderContents FolderContents::Failed(QString path, int error) {
     FolderContents contents;
@@ -16,12 +19,11 @@ FolderContents FolderContents::Failed(QString path, int error) {
 }
 
 QDateTime FolderContents::Newest() const {
-    if (entries_.empty())
-        return {};
-    std::int64_t newest = entries_.front().modified;
+    std::optional<std::int64_t> newest;
     for (const FolderEntry& entry : entries_)
-        newest = std::max(newest, entry.modified);
-    return QDateTime::fromSecsSinceEpoch(newest);
+        if (entry.Listed())
+            newest = std::max(newest.value_or(entry.modified), entry.modified);
+    return newest ? QDateTime::fromSecsSinceEpoch(*newest) : QDateTime();
 }
 
 } // namespace disk

@@ -1,58 +1,61 @@
 #pragma once
 
 #include "disk/FolderContents.h"
+#include "disk/TreeWalk.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <functional>
-#include <mutex>
-#include <optional>
-#include <thread>
+#include <memory>
 
 namespace disk {
 
-// Reads folders on a thread of its own, so that a slow disk (an optical drive spinning up)
-// never holds the window. Only the newest request counts: one that is given up or overtaken
-// never delivers its result, and a long listing stops as soon as it is no longer wanted.
+class Mailbox;
+
+// Reads folders on threads of their own, so that a slow disk (an optical drive spinning up)
+// never holds the window, and nobody waits for a read the system holds up: not the window
+// going back, not the next read, not the program's end. Only the newest request counts: one
+// that is given up or overtaken never delivers its result, and stops as soon as it can.
 class FolderReader : public QObject {
     Q_OBJECT
 
 public:
     explicit FolderReader(QObject* parent = nullptr);
-    // Stops the thread and waits for it: a read the system still holds is waited for.
+    // Gives up the read under way without waiting for it.
     ~FolderReader() override;
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
 
-    // Starts reading the folder; whatever was being read before is given up.
-    void Read(const QString& folder);
+    // Starts reading the folder, its top level or its whole tree; whatever was being read
+    // before is given up.
+    void Read(const QString& folder, bool wholeTree = false);
     // Gives up the read under way, if any.
     void Cancel();
-    bool Reading() const noexcept { return reading_; }
+    bool Reading() const noexcept { return job_ != nullptr; }
 
+    // The order of names, used on the reading's thread: it must own what it uses.
+    SortKey Order;
     // Runs on this object's thread with what a read found.
     std::function<void(const FolderContents&)> OnRead;
-
-    // The reading itself, on the caller's thread: the folder's items, sorted, with their
-    // names checked against the code page, and its volume's label.
-    static FolderContents ReadNow(const QString& folder, const std::function<bool()>& stopped);
+    // Runs on this object's thread now and then while a read is under way, with what it has
+    // found so far.
+    std::function<void(std::uint64_t)> OnProgress;
 
 private:
-    void Run();
-    void Deliver(unsigned generation, const FolderContents& contents);
+    struct Job {
+        std::atomic<bool> stopped{false};
+        std::atomic<std::uint64_t> count{0};
+    };
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<QString> pending_; // guarded by mutex_
-    bool quit_ = false;              // guarded by mutex_
-    // The request that counts; every Read and Cancel moves it on.
-    std::atomic<unsigned> generation_{0};
-    unsigned pendingGeneration_ = 0; // guarded by mutex_
-    bool reading_ = false;
-    std::thread thread_;
+    void Deliver(const std::shared_ptr<Job>& job, const FolderContents& contents);
+
+    std::shared_ptr<Mailbox> mailbox_;
+    std::shared_ptr<Job> job_;
+    QTimer progress_;
 };
 
 } // namespace disk
