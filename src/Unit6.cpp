@@ -105,8 +105,10 @@ TForm6::TForm6(QWidget* parent) : vcl::TForm(parent) {
     reader_.OnRead = [this](const disk::FolderContents& contents) {
         vcl::Application->Dispatch([this, &contents] { FolderRead(contents); });
     };
+    // The count once there is one: a folder's top level is counted only when it is read.
     reader_.OnProgress = [this](std::uint64_t count) {
-        Label1->SetCaption(QString::fromUtf8("Чтение… %1").arg(count));
+        if (count > 0)
+            Label1->SetCaption(QString::fromUtf8("Чтение… %1").arg(count));
     };
     reader_.Order = &GridOrder;
     volumes_.OnAnswer = [this] {

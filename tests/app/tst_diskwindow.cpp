@@ -13,6 +13,7 @@
 
 #include "disk/Detached.h"
 #include "disk/FolderReader.h"
+#include "disk/TreeWalk.h"
 #include "disk/Volumes.h"
 #include "textfile/ErrorNumber.h"
 #include "textfile/FaultPlan.h"
@@ -156,6 +157,8 @@ private slots:
     void subfolderNotReadIsOneGreyedLine();
     void newestDateOfTheTree();
     void longPaths();
+    void treeStopsAtItsMostFiles_data();
+    void treeStopsAtItsMostFiles();
     void choiceIsKeptForTheNextCtrlD();
     void countWhileReadingAndBackAtOnce();
     void readerGoesWithoutWaitingForAHeldRead();
@@ -688,6 +691,10 @@ void DiskWindowTest::driveRootShowsItsLabel() {
     // A folder on it is not the whole disk: it goes by its own name.
     Choose(drive + "Films");
     QCOMPARE(Form6->LabeledEdit2->Text(), "Films");
+    // The whole drive, its folders' files by their paths.
+    ChooseTree(drive);
+    QCOMPARE(Captions(), (QStringList{"readme.txt", "Films\\1999\\Matrix.avi"}));
+    QCOMPARE(Form6->LabeledEdit2->Text(), Bytes(label));
 #endif
 }
 
@@ -813,8 +820,17 @@ void DiskWindowTest::wholeTreeIsListedAndAdded() {
 
 // The list's order is the grid's sort by name, in both modes.
 void DiskWindowTest::listAgreesWithTheGridSortedByName() {
-    const QStringList names{"CD-10", "cd-2",  Utf8("Ёлка"), Utf8("Елка"), Utf8("ель"), "Zeta",
-                            "alpha", "Alpha", "7",          "007",        "_x",        Utf8("Жук")};
+    QStringList names{"CD-10", "cd-2", "Zeta", "alpha", "7", "007", "_x", "b 10", "B 9"};
+#if defined(_WIN32)
+    // Windows keeps no two names that differ by case alone, and wine without ru_RU.UTF-8 makes
+    // no Cyrillic ones.
+    const bool cyrillic = QDir(disks_->path()).mkdir(Utf8("Ёж"));
+#else
+    names << "Alpha";
+    const bool cyrillic = true;
+#endif
+    if (cyrillic)
+        names << Utf8("Ёлка") << Utf8("Елка") << Utf8("Жук") << Utf8("Ель 2");
     for (const bool tree : {false, true}) {
         const QString folder = disks_->filePath(tree ? "tree" : "top");
         for (const QString& name : names)
@@ -938,6 +954,35 @@ void DiskWindowTest::longPaths() {
     ChooseTree(folder);
     QCOMPARE(Captions(), Native({"short.txt", relative}));
     QVERIFY(Form6->CheckListBox1->Checked(1));
+}
+
+void DiskWindowTest::treeStopsAtItsMostFiles_data() {
+    QTest::addColumn<int>("most");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<bool>("truncated");
+    QTest::newRow("more files than that") << 3 << QStringList{"top", "a/1", "a/2"} << true;
+    QTest::newRow("just as many") << 5 << QStringList{"top", "a/1", "a/2", "a/3", "b/4"} << false;
+}
+
+// The walk the window makes, with a smaller most than its million.
+void DiskWindowTest::treeStopsAtItsMostFiles() {
+    QFETCH(int, most);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, truncated);
+    const QString folder = disks_->filePath("Many");
+    for (const char* item : {"top", "a/1", "a/2", "a/3", "b/4"})
+        Make(folder, item);
+    std::atomic<std::uint64_t> count{0};
+    const disk::TreeWalk::Progress progress{[] { return false; }, &count};
+    const disk::FolderContents contents = disk::TreeWalk::Whole(
+        folder, [](const QString& name, std::string& key) { key = name.toStdString(); }, progress,
+        static_cast<std::size_t>(most));
+    QStringList names;
+    for (const disk::FolderEntry& entry : contents.Entries())
+        names << entry.name;
+    QCOMPARE(names, Native(listed));
+    QCOMPARE(contents.Truncated(), truncated);
+    QCOMPARE(count.load(), std::uint64_t(listed.size()));
 }
 
 void DiskWindowTest::choiceIsKeptForTheNextCtrlD() {
