@@ -40,7 +40,9 @@ std::int64_t CountItems(int parentFd, const char* name) {
     std::int64_t count = 0;
     errno = 0;
     while (const dirent* entry = ::readdir(folder.get())) {
-        if (!Hidden(entry->d_name))
+        // As the folder's own listing will show it.
+        if (!Hidden(entry->d_name) &&
+            !(entry->d_type == DT_DIR && FolderListing::SystemFolder(entry->d_name)))
             ++count;
         errno = 0;
     }

@@ -92,7 +92,9 @@ std::int64_t CountItems(const std::wstring& folder) {
         return error == ERROR_FILE_NOT_FOUND ? 0 : -1;
     std::int64_t count = 0;
     do {
-        if (!Hidden(found))
+        // As the folder's own listing will show it.
+        if (!Hidden(found) && !((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                                FolderListing::SystemFolder(ToUtf8(found.cFileName))))
             ++count;
     } while (::FindNextFileW(search.get(), &found));
     return ::GetLastError() == ERROR_NO_MORE_FILES ? count : -1;

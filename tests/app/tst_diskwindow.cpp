@@ -289,13 +289,13 @@ void DiskWindowTest::folderIsListedAndAdded_data() {
         << QStringList{"fine"};
 #endif
     // On Windows by their attributes, which the test gives them.
-    QStringList hidden{".hidden", ".config/x", "shown"};
+    QStringList hidden{".hidden", ".config/x", "shown", "box/lost+found/", "box/one"};
 #if defined(_WIN32)
     hidden << "System Volume Information/x";
 #endif
     QTest::newRow("hidden and system items left out")
-        << "Hid" << hidden << QStringList{"shown"} << QStringList{Utf8("5 байт")}
-        << QStringList{"shown"};
+        << "Hid" << hidden << QStringList{"box", "shown"}
+        << QStringList{Utf8("1 элемент"), Utf8("5 байт")} << QStringList{"box", "shown"};
     QTest::newRow("empty") << "Nothing" << QStringList{} << QStringList{} << QStringList{}
                            << QStringList{};
 }
