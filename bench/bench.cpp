@@ -18,10 +18,12 @@
 #include "textfile/CodePage.h"
 #include "textfile/TextFile.h"
 #include "vcl/Application.h"
+#include "vcl/CheckListBox.h"
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
 #include "vcl/grid/StringGrid.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
@@ -29,6 +31,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -314,6 +317,98 @@ void MeasureDiskListing(const QString& root, std::vector<std::pair<std::string, 
     ratios.emplace_back("disklist/stat@100000", statAndWindow.ratio);
 }
 
+// What any program pays to walk a tree with each file's size and time: readdir and stat,
+// and down into every folder.
+std::size_t StatTree(const std::string& path) {
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr)
+        std::abort();
+    std::size_t files = 0;
+    std::vector<std::string> folders;
+    while (const dirent* entry = ::readdir(folder)) {
+        struct stat status {};
+        if (entry->d_name[0] == '.' ||
+            ::fstatat(::dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(status.st_mode))
+            folders.push_back(path + '/' + entry->d_name);
+        else
+            ++files;
+    }
+    ::closedir(folder);
+    for (const std::string& inner : folders)
+        files += StatTree(inner);
+    return files;
+}
+
+// A disk of 100,000 files in 2,000 folders, read whole into the disk window as the user would
+// wait for it: walked, names checked against the code page, put in the grid's order, and in
+// the window's list. Then the list itself with a million lines: filled, and a screenful drawn
+// in the middle of it, against a screenful of thirty lines.
+void MeasureDiskTree(const QString& root, std::vector<std::pair<std::string, double>>& ratios) {
+    constexpr std::size_t kFolders = 2000;
+    constexpr std::size_t kFiles = 100000;
+    const QString top = root + "/tree";
+    for (std::size_t folder = 0; folder < kFolders; ++folder) {
+        // Forty folders of fifty, each with fifty files.
+        const QString path =
+            top +
+            QString::fromUtf8("/Сезон %1/Серия %2").arg(folder / 50).arg(folder % 50 * 7919 % 50);
+        QDir().mkpath(path);
+        for (std::size_t file = 0; file < kFiles / kFolders; ++file) {
+            QFile item(path + QString::fromUtf8("/Кадр %1.jpg").arg(file * 31 % 50));
+            if (!item.open(QIODevice::WriteOnly))
+                std::abort();
+        }
+    }
+    vcl::Application->CreateForm(Form6);
+    Form6->CheckBox1->setChecked(true);
+    const std::string path = QFile::encodeName(top).toStdString();
+    const Pair statAndWindow = MedianPair(
+        7, [&] { StatTree(path); },
+        [&] {
+            Form6->ChooseFolder(top);
+            while (Form6->Reading())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+    if (Form6->CheckListBox1->Count() != static_cast<int>(kFiles) || StatTree(path) != kFiles) {
+        std::fprintf(stderr, "the disk window listed %d files\n", Form6->CheckListBox1->Count());
+        std::exit(1);
+    }
+    Row("stat the tree", kFiles, statAndWindow.first);
+    Row("disk window tree", kFiles, statAndWindow.second);
+    ratios.emplace_back("disktree/walk@100000", statAndWindow.ratio);
+
+    const auto lines = [](std::size_t count) {
+        std::vector<vcl::TCheckListItem> items(count);
+        for (std::size_t i = 0; i < count; ++i)
+            items[i] = {QString::fromUtf8("Сезон %1/Серия %2/Кадр %3.jpg")
+                            .arg(i / 50000)
+                            .arg(i / 1000 % 50)
+                            .arg(i % 1000),
+                        QString::fromUtf8("%1 КБ").arg(i % 900 + 100), true, true};
+        return items;
+    };
+    vcl::TCheckListBox list;
+    list.resize(465, 210);
+    list.show();
+    QImage canvas(list.size(), QImage::Format_RGB32);
+    const auto paint = [&] {
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
+        list.render(&canvas);
+    };
+    std::vector<vcl::TCheckListItem> million;
+    const double fill = Median(
+        5, [&] { list.SetItems(std::move(million)); }, [&] { million = lines(1000000); });
+    const double paintMillion = Median(7, paint);
+    list.SetItems(lines(30));
+    const double paintThirty = Median(7, paint);
+    Row("check list fill", 1000000, fill);
+    Row("check list paint", 1000000, paintMillion);
+    Row("check list paint", 30, paintThirty);
+    ratios.emplace_back("checklist-paint/paint30", paintMillion / paintThirty);
+}
+
 // The export of a million entries against writing its bytes with a flush and a rename; its
 // import into an empty catalogue against loading the catalogue. Leaves the export and an empty
 // catalogue in root's "import" folder, and gives the export's size.
@@ -394,6 +489,7 @@ int main(int argc, char* argv[]) {
         QTemporaryDir root;
         std::vector<std::pair<std::string, double>> ratios;
         MeasureDiskListing(root.path(), ratios);
+        MeasureDiskTree(root.path(), ratios);
         for (const auto& [name, value] : ratios)
             Ratio(name, value);
         return 0;
@@ -790,6 +886,7 @@ int main(int argc, char* argv[]) {
     ratios.emplace_back("naive/load@100000", naive / load100k);
 
     MeasureDiskListing(root.path(), ratios);
+    MeasureDiskTree(root.path(), ratios);
 
     QDir::setCurrent(root.path());
     for (const auto& [name, value] : ratios)

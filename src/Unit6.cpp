@@ -4,13 +4,15 @@
 #include "RecordGrid.h"
 #include "Unit1.h"
 
+#include "disk/Volumes.h"
 #include "textfile/InOutError.h"
 #include "vcl/Application.h"
 #include "vcl/CodePageText.h"
-#include "vcl/Volumes.h"
+#include "vcl/grid/SortKey.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
@@ -67,16 +69,29 @@ QIcon DropDownArrow() {
     return QIcon(arrow);
 }
 
-QString NoteFor(const vcl::TFolderEntry& entry) {
+QString NoteFor(const disk::FolderEntry& entry) {
+    // What keeps a line from being added, first.
+    if (entry.error != 0)
+        return QString::fromStdString(textfile::EInOutError::MessageFor(entry.error));
+    if (entry.otherFileSystem)
+        return QString::fromUtf8("другая файловая система");
     switch (entry.fit) {
-    case vcl::TNameFit::OutsideCodePage:
+    case disk::NameFit::OutsideCodePage:
         return QString::fromUtf8("вне кодовой страницы");
-    case vcl::TNameFit::ControlCharacter:
+    case disk::NameFit::ControlCharacter:
         return QString::fromUtf8("управляющий символ");
-    case vcl::TNameFit::Fits:
+    case disk::NameFit::Fits:
         break;
     }
+    if (entry.isLink)
+        return QString::fromUtf8("ссылка на папку");
     return entry.isFolder ? ItemCountText(entry.itemCount) : SizeText(entry.size);
+}
+
+// The grid's order of texts, so that the list and a grid sorted by name agree. A name the
+// code page cannot hold goes by its nearest code-page text.
+void GridOrder(const QString& name, std::string& key) {
+    vcl::TSortKey::Build(vcl::CodePageText::FromQString(name), false, key);
 }
 
 } // namespace
@@ -86,7 +101,25 @@ TForm6::TForm6(QWidget* parent) : vcl::TForm(parent) {
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
     BitBtn3->OnClick = [this] { BitBtn3Click(); };
-    reader_.OnRead = [this](const vcl::TFolderContents& contents) { FolderRead(contents); };
+    // Through the application's top-level handler, so that what was read may raise.
+    reader_.OnRead = [this](const disk::FolderContents& contents) {
+        vcl::Application->Dispatch([this, &contents] { FolderRead(contents); });
+    };
+    // The count once there is one: a folder's top level is counted only when it is read.
+    reader_.OnProgress = [this](std::uint64_t count) {
+        if (count > 0)
+            Label1->SetCaption(QString::fromUtf8("Чтение… %1").arg(count));
+    };
+    reader_.Order = &GridOrder;
+    volumes_.OnAnswer = [this] {
+        if (disksMenu_)
+            FillDisks(*disksMenu_);
+    };
+    // The other way of reading the folder shown: it is read again so.
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] {
+        if (Visible() && !LabeledEdit1->text().isEmpty())
+            ChooseFolder(LabeledEdit1->text());
+    });
 
     // The mounted disks, one choice away, as a drop-down of the folder's field.
     QAction* disks = LabeledEdit1->addAction(DropDownArrow(), QLineEdit::TrailingPosition);
@@ -170,11 +203,11 @@ void TForm6::ChooseFolder(const QString& folder) {
     LabeledEdit1->setText(QDir::toNativeSeparators(folder));
     Forget();
     Label1->SetCaption(QString::fromUtf8("Чтение…"));
-    reader_.Read(folder);
+    reader_.Read(folder, CheckBox1->isChecked());
 }
 
 // What the reading found. A folder that cannot be read adds nothing and says why.
-void TForm6::FolderRead(const vcl::TFolderContents& contents) {
+void TForm6::FolderRead(const disk::FolderContents& contents) {
     Label1->SetCaption(QString());
     if (contents.Error() != 0)
         throw textfile::EInOutError(contents.Error());
@@ -195,25 +228,45 @@ void TForm6::FolderRead(const vcl::TFolderContents& contents) {
     std::vector<vcl::TCheckListItem> lines;
     lines.reserve(contents.Entries().size());
     names_.reserve(contents.Entries().size());
-    for (const vcl::TFolderEntry& entry : contents.Entries()) {
-        // A name that cannot be one line of the file is shown, with the reason, but not added.
-        const bool fits = entry.fit == vcl::TNameFit::Fits;
+    for (const disk::FolderEntry& entry : contents.Entries()) {
+        // A name that cannot be one line of the file is shown, with the reason, but not added;
+        // so is a subfolder that was not read.
+        const bool fits = entry.fit == disk::NameFit::Fits && entry.Listed();
         lines.push_back({entry.name, NoteFor(entry), fits, fits});
-        names_.push_back(entry.text);
+        names_.push_back(fits ? vcl::CodePageText::FromQString(entry.name)
+                              : textfile::AnsiString());
+    }
+    if (contents.Truncated()) {
+        lines.push_back({QString::fromUtf8("Файлов больше %1: список кончается здесь")
+                             .arg(disk::FolderContents::kMostFiles),
+                         QString(), false, false});
+        names_.emplace_back();
     }
     CheckListBox1->SetItems(std::move(lines));
     // The folder read, not what the field may hold by now.
     folder_ = QDir::toNativeSeparators(contents.Path());
 }
 
+// The disks as they last answered; the question is asked anew each time, off this thread,
+// and an answer that comes while the drop-down is open fills it.
 void TForm6::ShowDisks() {
+    volumes_.Ask();
     QMenu menu(this);
-    const QStringList roots = vcl::Volumes::RemovableRoots();
-    for (const QString& root : roots)
-        menu.addAction(root, this, [this, root] { ChooseFolder(root); });
-    if (roots.isEmpty())
-        menu.addAction(QString::fromUtf8("Нет дисков"))->setEnabled(false);
+    disksMenu_ = &menu;
+    FillDisks(menu);
     menu.exec(LabeledEdit1->mapToGlobal(QPoint(0, LabeledEdit1->height())));
+}
+
+void TForm6::FillDisks(QMenu& menu) {
+    menu.clear();
+    if (!volumes_.Known()) {
+        menu.addAction(QString::fromUtf8("Поиск дисков…"))->setEnabled(false);
+        return;
+    }
+    for (const QString& root : volumes_.Roots())
+        menu.addAction(root, this, [this, root] { ChooseFolder(root); });
+    if (volumes_.Roots().isEmpty())
+        menu.addAction(QString::fromUtf8("Нет дисков"))->setEnabled(false);
 }
 
 void TForm6::Forget() {
@@ -244,6 +297,8 @@ void TForm6::showEvent(QShowEvent* event) {
     vcl::TForm::showEvent(event);
     if (event->spontaneous())
         return;
+    // So that the drop-down has them when it opens.
+    volumes_.Ask();
     if (!LabeledEdit1->text().isEmpty())
         ChooseFolder(LabeledEdit1->text());
 }

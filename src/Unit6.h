@@ -2,16 +2,19 @@
 
 #include "ui_Unit6.h"
 
+#include "disk/FolderReader.h"
+#include "disk/VolumeQuery.h"
 #include "textfile/AnsiString.h"
-#include "vcl/FolderReader.h"
 #include "vcl/Form.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QString>
 
 #include <vector>
 
-// The window that adds a disk's contents: one entry for each thing at the top of a folder,
-// all in one append.
+// The window that adds a disk's contents: one entry for each thing at the top of a folder, or
+// for each file anywhere below it, all in one append.
 class TForm6 : public vcl::TForm, public Ui::TForm6 {
     Q_OBJECT
 
@@ -27,6 +30,8 @@ public:
     // does.
     void ChooseFolder(const QString& folder);
     bool Reading() const noexcept { return reader_.Reading(); }
+    // The question for the mounted disks that the drop-down shows.
+    disk::VolumeQuery& Disks() noexcept { return volumes_; }
 
 protected:
     bool FormShortCut(int key, Qt::KeyboardModifiers held) override;
@@ -34,11 +39,15 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void FolderRead(const vcl::TFolderContents& contents);
+    void FolderRead(const disk::FolderContents& contents);
     void ShowDisks();
+    void FillDisks(QMenu& menu);
     void Forget();
 
-    vcl::TFolderReader reader_;
+    disk::FolderReader reader_;
+    disk::VolumeQuery volumes_;
+    // The drop-down while it is open, to be filled when the disks answer.
+    QPointer<QMenu> disksMenu_;
     // The folder the list shows, and the code-page name of each of its lines.
     QString folder_;
     std::vector<textfile::AnsiString> names_;

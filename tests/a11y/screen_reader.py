@@ -325,11 +325,14 @@ def check_window_names(program):
                 press_button(main, what)
             else:
                 press_keys(MAIN_CAPTION, what)
-        program.wait_for_named_window(name)
+        window = program.wait_for_named_window(name)
         # The caption is never shown and stays what it was.
         wait_for("the window captioned '%s'" % caption, lambda: x_window(caption))
         # The disk window is large enough to cover the grid, which is read next: it goes.
         if caption == "Form6":
+            boxes = [c.name for c in descendants(window) if c.getRole() == pyatspi.ROLE_CHECK_BOX]
+            check(boxes == ["Все файлы из вложенных папок"],
+                  "the disk window's check boxes read %s" % boxes)
             press_keys(caption, "Escape")
             wait_for("the disk window to go", lambda: not x_window(caption))
     captions = [w.name for w in program.windows() if w.name in {row[0] for row in WINDOWS}]

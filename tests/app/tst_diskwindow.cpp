@@ -1,33 +1,46 @@
-// The window that adds a disk's contents: folders made by the test read into its list, the
-// entries it appends byte for byte, the folders it refuses, the reading that never holds the
-// window, and a real ISO 9660 image with its label.
+// The window that adds a disk's contents: folders and whole trees made by the test read into
+// its list, the entries it appends byte for byte, the folders it refuses, the reading that
+// never holds the window nor the program's end, and a real ISO 9660 image with its label.
 
 #include "support/AppFixture.h"
 
 #include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+#include "Unit5.h"
 #include "Unit6.h"
 
+#include "disk/Detached.h"
+#include "disk/FolderReader.h"
+#include "disk/TreeWalk.h"
+#include "disk/Volumes.h"
 #include "textfile/ErrorNumber.h"
 #include "textfile/FaultPlan.h"
 #include "textfile/InOutError.h"
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
 #include "vcl/CheckListBox.h"
+#include "vcl/CodePageText.h"
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
-#include "vcl/Volumes.h"
 #include "vcl/grid/StringGrid.h"
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #if defined(_WIN32)
 #include <windows.h>
@@ -136,10 +149,30 @@ private slots:
     void driveRootShowsItsLabel();
     void layout();
 
+    void wholeTreeIsListedAndAdded_data();
+    void wholeTreeIsListedAndAdded();
+    void listAgreesWithTheGridSortedByName();
+    void linksAreListedNotFollowed();
+    void subfolderNotReadIsOneGreyedLine_data();
+    void subfolderNotReadIsOneGreyedLine();
+    void newestDateOfTheTree();
+    void longPaths();
+    void treeStopsAtItsMostFiles_data();
+    void treeStopsAtItsMostFiles();
+    void choiceIsKeptForTheNextCtrlD();
+    void countWhileReadingAndBackAtOnce();
+    void readerGoesWithoutWaitingForAHeldRead();
+    void programEndsDuringAHeldRead();
+    void disksAreAskedOffTheWindowsThread();
+
 private:
     void Open();
     // Reads the folder into the window and waits for the list.
     void Choose(const QString& folder);
+    // The same for the whole tree below the folder.
+    void ChooseTree(const QString& folder);
+    // Waits until every reading thread has finished, so that a fault plan may go.
+    static void WaitForReaders();
     QStringList Captions() const;
     QStringList Notes() const;
 
@@ -171,6 +204,15 @@ void DiskWindowTest::Choose(const QString& folder) {
     // The result comes as an event; waiting for it alone keeps thousands of runs quick.
     while (Form6->Reading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void DiskWindowTest::ChooseTree(const QString& folder) {
+    Form6->CheckBox1->setChecked(true);
+    Choose(folder);
+}
+
+void DiskWindowTest::WaitForReaders() {
+    QTRY_COMPARE_WITH_TIMEOUT(disk::Detached::Running(), 0, 60000);
 }
 
 QStringList DiskWindowTest::Captions() const {
@@ -247,13 +289,13 @@ void DiskWindowTest::folderIsListedAndAdded_data() {
         << QStringList{"fine"};
 #endif
     // On Windows by their attributes, which the test gives them.
-    QStringList hidden{".hidden", ".config/x", "shown"};
+    QStringList hidden{".hidden", ".config/x", "shown", "box/lost+found/", "box/one"};
 #if defined(_WIN32)
     hidden << "System Volume Information/x";
 #endif
     QTest::newRow("hidden and system items left out")
-        << "Hid" << hidden << QStringList{"shown"} << QStringList{Utf8("5 байт")}
-        << QStringList{"shown"};
+        << "Hid" << hidden << QStringList{"box", "shown"}
+        << QStringList{Utf8("1 элемент"), Utf8("5 байт")} << QStringList{"box", "shown"};
     QTest::newRow("empty") << "Nothing" << QStringList{} << QStringList{} << QStringList{}
                            << QStringList{};
 }
@@ -512,7 +554,8 @@ void DiskWindowTest::backWhileReadingLeavesNothingBehind() {
         QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);
         QVERIFY(!Form6->Visible());
         gate.Open();
-        QTest::qWait(200);
+        WaitForReaders();
+        QCoreApplication::processEvents();
     }
     QVERIFY(!Form6->Visible());
     QCOMPARE(Form6->CheckListBox1->Count(), 0);
@@ -535,7 +578,8 @@ void DiskWindowTest::newFolderWhileReadingShowsOnlyTheNew() {
         Form6->ChooseFolder(fast);
         gate.Open();
         QTRY_VERIFY_WITH_TIMEOUT(!Form6->Reading(), 20000);
-        QTest::qWait(100);
+        WaitForReaders();
+        QCoreApplication::processEvents();
     }
     QCOMPARE(Captions(), QStringList{"new"});
     QCOMPARE(Form6->LabeledEdit2->Text(), "fast");
@@ -554,18 +598,21 @@ void DiskWindowTest::isoImageShowsItsLabel() {
     const QString content = disks_->filePath("content");
     Make(content, Utf8("Ёжик в тумане.avi"));
     Make(content, "Extras/trailer.avi");
+    Make(content, "Extras/Making of/part 1.avi");
     // ISO 9660 keeps a year well before 2031, so these are older than the others.
-    QCOMPARE(QProcess::execute("touch", {"-d", "2006-03-04 12:00", content + "/Extras",
-                                         content + "/Extras/trailer.avi",
-                                         content + Utf8("/Ёжик в тумане.avi")}),
-             0);
+    QCOMPARE(
+        QProcess::execute("touch", {"-d", "2006-03-04 12:00", content + "/Extras",
+                                    content + "/Extras/trailer.avi", content + "/Extras/Making of",
+                                    content + "/Extras/Making of/part 1.avi",
+                                    content + Utf8("/Ёжик в тумане.avi")}),
+        0);
     const QString image = disks_->filePath("disk.iso");
     QCOMPARE(QProcess::execute(genisoimage, {"-quiet", "-J", "-r", "-input-charset", "utf-8", "-V",
                                              label, "-o", image, content}),
              0);
     QFile disk(image);
     QVERIFY(disk.open(QIODevice::ReadOnly));
-    QCOMPARE(vcl::Volumes::IsoLabel(disk), label);
+    QCOMPARE(disk::Volumes::IsoLabel(disk), label);
 
     // A loop mount as the kernel has it, or else the image through FUSE at the place a
     // desktop mounts a disk, a folder named by its label.
@@ -603,6 +650,27 @@ void DiskWindowTest::isoImageShowsItsLabel() {
     Form6->BitBtn1->Click();
     QCOMPARE(app_->ReadData(), Entry("Extras", label, "04.03.2006") +
                                    Entry(Utf8("Ёжик в тумане.avi"), label, "04.03.2006"));
+
+    // The whole disk, its subfolders too.
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
+    while (Form6->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Form6->CheckBox1->setChecked(true);
+    while (Form6->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCOMPARE(Captions(), (QStringList{Utf8("Ёжик в тумане.avi"), "Extras/trailer.avi",
+                                      "Extras/Making of/part 1.avi"}));
+    QCOMPARE(Form6->LabeledEdit2->Text(), Bytes(label));
+    QCOMPARE(Form6->LabeledEdit3->Text(), "04.03.2006");
+    // The folder it is mounted in, read whole, stops at the disk: another file system.
+    Choose(disks_->path());
+    const QString mounted = QDir(disks_->path()).relativeFilePath(mountPoint);
+    const int at = static_cast<int>(Captions().indexOf(mounted));
+    QVERIFY2(at >= 0, qPrintable(Captions().join(", ")));
+    QCOMPARE(Form6->CheckListBox1->Item(at).note, Utf8("другая файловая система"));
+    QVERIFY(!Form6->CheckListBox1->Item(at).enabled);
+    QVERIFY(!Captions().contains(mounted + "/Extras/trailer.avi"));
+    QVERIFY(Captions().contains(Utf8("content/Extras/Making of/part 1.avi")));
 #endif
 }
 
@@ -623,12 +691,22 @@ void DiskWindowTest::driveRootShowsItsLabel() {
     // A folder on it is not the whole disk: it goes by its own name.
     Choose(drive + "Films");
     QCOMPARE(Form6->LabeledEdit2->Text(), "Films");
+    // The whole drive, its folders' files by their paths.
+    ChooseTree(drive);
+    QCOMPARE(Captions(), (QStringList{"readme.txt", "Films\\1999\\Matrix.avi"}));
+    QCOMPARE(Form6->LabeledEdit2->Text(), Bytes(label));
 #endif
 }
 
 void DiskWindowTest::layout() {
     Open();
-    QCOMPARE(Form6->size(), QSize(481, 361));
+    // The list's check box below it; the buttons moved down to make room.
+    QCOMPARE(Form6->size(), QSize(481, 383));
+    QCOMPARE(Form6->CheckListBox1->geometry(), QRect(8, 110, 465, 210));
+    QCOMPARE(Form6->CheckBox1->text(), Utf8("Все файлы из вложенных папок"));
+    QCOMPARE(Form6->CheckBox1->geometry().top(), 326);
+    QCOMPARE(Form6->BitBtn1->geometry(), QRect(8, 350, 89, 25));
+    QCOMPARE(Form6->BitBtn2->geometry(), QRect(382, 350, 91, 25));
     QCOMPARE(Form6->windowTitle(), "Form6");
     QCOMPARE(Form6->accessibleName(), Utf8("Добавление с диска"));
     QCOMPARE(Form6->Color(), vcl::clBackground);
@@ -643,5 +721,455 @@ void DiskWindowTest::layout() {
     QCOMPARE(Form6->BitBtn3->text(), Utf8("Обзор…"));
 }
 
-QTEST_MAIN(DiskWindowTest)
+// Paths as the list shows them, with the system's separator.
+QStringList Native(const QStringList& paths) {
+    QStringList native;
+    for (const QString& path : paths)
+        native << QDir::toNativeSeparators(path);
+    return native;
+}
+
+void DiskWindowTest::wholeTreeIsListedAndAdded_data() {
+    QTest::addColumn<QStringList>("make");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("added");
+
+    // A folder's files first, then each subfolder's in name order, however deep.
+    const QStringList deep{"b.txt",   "a/x/y/z/deep.txt", "a/10.txt", "a/2.txt",
+                           "B/c.txt", "empty/",           "a/x/one"};
+    const QStringList deepOrder{"b.txt",   "a/2.txt",          "a/10.txt",
+                                "a/x/one", "a/x/y/z/deep.txt", "B/c.txt"};
+    QTest::newRow("deep") << deep << deepOrder << deepOrder;
+    QStringList wide;
+    QStringList wideOrder;
+    for (int folder = 1; folder <= 12; ++folder)
+        for (int file = 1; file <= 3; ++file) {
+            wide << QStringLiteral("d%1/f%2").arg(folder).arg(file);
+            wideOrder << QStringLiteral("d%1/f%2").arg(folder).arg(file);
+        }
+    QTest::newRow("wide") << wide << wideOrder << wideOrder;
+    // Ё after Е and before Ж, as the grid has it.
+    QTest::newRow("Cyrillic") << QStringList{Utf8("Фильмы/1999/Матрица.avi"),
+                                             Utf8("Фильмы/Жук.avi"), Utf8("Фильмы/Ёлка.avi")}
+                              << QStringList{Utf8("Фильмы/Ёлка.avi"), Utf8("Фильмы/Жук.avi"),
+                                             Utf8("Фильмы/1999/Матрица.avi")}
+                              << QStringList{Utf8("Фильмы/Ёлка.avi"), Utf8("Фильмы/Жук.avi"),
+                                             Utf8("Фильмы/1999/Матрица.avi")};
+    QStringList hidden{
+        ".hidden/in.txt",  "shown/.dot", "shown/ok.txt", "System Volume Information/x",
+        "$RECYCLE.BIN/y",  "RECYCLER/z", "lost+found/w", "shown/lost+found/v",
+        "shown/recycler/u"};
+    QTest::newRow("hidden and system folders left out")
+        << hidden << QStringList{"shown/ok.txt"} << QStringList{"shown/ok.txt"};
+    // The folder's name counts as much as the file's.
+    QTest::newRow("names outside the code page inside folders")
+        << QStringList{Utf8("日本/a.txt"), Utf8("ok/b日本.txt"), "ok/c.txt"}
+        << QStringList{Utf8("日本/a.txt"), Utf8("ok/b日本.txt"), "ok/c.txt"}
+        << QStringList{"ok/c.txt"};
+    QTest::newRow("empty folders only")
+        << QStringList{"a/", "b/c/"} << QStringList{} << QStringList{};
+}
+
+void DiskWindowTest::wholeTreeIsListedAndAdded() {
+    QFETCH(QStringList, make);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, added);
+    const QString folder = disks_->filePath("Tree");
+#if defined(_WIN32)
+    for (const QString& item : make) {
+        const QString first = item.section(QLatin1Char('/'), 0, 0);
+        if (!QDir(disks_->path()).mkpath(first) || !QDir(disks_->path()).rmdir(first))
+            QSKIP("The system cannot give a file this name here (wine without ru_RU.UTF-8).");
+    }
+#endif
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString& item : make)
+        Make(folder, item);
+#if defined(_WIN32)
+    MarkHidden(folder, ".hidden", FILE_ATTRIBUTE_HIDDEN);
+    MarkHidden(folder, "shown/.dot", FILE_ATTRIBUTE_HIDDEN);
+#endif
+    Open();
+    ChooseTree(folder);
+
+    QCOMPARE(Captions(), Native(listed));
+    for (int i = 0; i < Form6->CheckListBox1->Count(); ++i) {
+        const vcl::TCheckListItem& item = Form6->CheckListBox1->Item(i);
+        const bool addable = added.contains(QDir::fromNativeSeparators(item.caption));
+        QCOMPARE(item.enabled, addable);
+        QCOMPARE(item.checked, addable);
+        QCOMPARE(item.note, addable ? Utf8("5 байт") : Utf8("вне кодовой страницы"));
+    }
+    QCOMPARE(Form6->LabeledEdit2->Text(), "Tree");
+    const QString date = listed.isEmpty() ? QString() : kFileDate;
+    QCOMPARE(Form6->LabeledEdit3->Text(), Bytes(date));
+
+    MessageBoxCatcher boxes;
+    Form6->BitBtn1->Click();
+    QByteArray expected;
+    for (const QString& name : Native(added))
+        expected += Entry(name, "Tree", date);
+    QCOMPARE(app_->ReadData(), expected);
+    QCOMPARE(boxes.Texts(), QStringList{Utf8("Добавлено записей: %1.").arg(added.size())});
+    if (added.isEmpty())
+        return;
+    // One change: Ctrl+Z takes every file of the tree back at once.
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->ReadData(), QByteArray());
+}
+
+// The list's order is the grid's sort by name, in both modes.
+void DiskWindowTest::listAgreesWithTheGridSortedByName() {
+    QStringList names{"CD-10", "cd-2", "Zeta", "alpha", "7", "007", "_x", "b 10", "B 9"};
+#if defined(_WIN32)
+    // Windows keeps no two names that differ by case alone, and wine without ru_RU.UTF-8 makes
+    // no Cyrillic ones.
+    const bool cyrillic = QDir(disks_->path()).mkdir(Utf8("Ёж"));
+#else
+    names << "Alpha";
+    const bool cyrillic = true;
+#endif
+    if (cyrillic)
+        names << Utf8("Ёлка") << Utf8("Елка") << Utf8("Жук") << Utf8("Ель 2");
+    for (const bool tree : {false, true}) {
+        const QString folder = disks_->filePath(tree ? "tree" : "top");
+        for (const QString& name : names)
+            Make(folder, (tree ? QStringLiteral("sub/") : QString()) + name);
+        app_.reset();
+        app_ = std::make_unique<AppFixture>();
+        Open();
+        Form6->CheckBox1->setChecked(tree);
+        Choose(folder);
+        QCOMPARE(Form6->CheckListBox1->Count(), names.size());
+        const QStringList listed = Captions();
+        MessageBoxCatcher boxes;
+        Form6->BitBtn1->Click();
+        // Ctrl+2 sorts the grid by name.
+        QTest::keyClick(Form1->StringGrid1, Qt::Key_2, Qt::ControlModifier);
+        QStringList sorted;
+        for (int row = 1; row < Form1->StringGrid1->RowCount(); ++row)
+            sorted << vcl::CodePageText::ToQString(Form1->StringGrid1->Cell(1, row));
+        QCOMPARE(listed, sorted);
+    }
+}
+
+void DiskWindowTest::linksAreListedNotFollowed() {
+#if defined(_WIN32)
+    QSKIP("Links to folders are made by the test with POSIX calls.");
+#else
+    const QString folder = disks_->filePath("Links");
+    Make(folder, "a/file");
+    // A loop: a link inside a folder to the folder itself, and one to the top.
+    QVERIFY(QFile::link(folder + "/a", folder + "/a/loop"));
+    QVERIFY(QFile::link(folder, folder + "/a/top"));
+    QVERIFY(QFile::link(folder + "/a/file", folder + "/to-file"));
+    QVERIFY(QFile::link(folder + "/missing", folder + "/nowhere"));
+    Open();
+    ChooseTree(folder);
+    QCOMPARE(Captions(), (QStringList{"nowhere", "to-file", "a/file", "a/loop", "a/top"}));
+    const QString link = Utf8("ссылка на папку");
+    QCOMPARE(Notes().mid(1), (QStringList{Utf8("5 байт"), Utf8("5 байт"), link, link}));
+    for (int i = 0; i < Form6->CheckListBox1->Count(); ++i)
+        QVERIFY(Form6->CheckListBox1->Checked(i));
+#endif
+}
+
+void DiskWindowTest::subfolderNotReadIsOneGreyedLine_data() {
+    QTest::addColumn<int>("call");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+#if defined(_WIN32)
+    const int denied = ERROR_ACCESS_DENIED;
+    const int otherDevice = ERROR_NOT_SAME_DEVICE;
+#else
+    const int denied = EACCES;
+    const int otherDevice = EXDEV;
+#endif
+    // The walk opens the top, then a, b and c, in that order: the third is b.
+    QTest::newRow("no right to it") << int(FaultPlan::Call::List) << denied
+                                    << QString::fromStdString(textfile::EInOutError::MessageFor(
+                                           int(textfile::ErrorNumber::AccessDenied)));
+    QTest::newRow("another file system mounted there")
+        << int(FaultPlan::Call::Status) << otherDevice << Utf8("другая файловая система");
+}
+
+void DiskWindowTest::subfolderNotReadIsOneGreyedLine() {
+    QFETCH(int, call);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    const QString folder = disks_->filePath("Parts");
+    for (const char* item : {"a/1", "b/2", "b/deeper/3", "c/4", "top"})
+        Make(folder, item);
+    Open();
+    MessageBoxCatcher boxes;
+    {
+        FaultPlan plan;
+        plan.Fail(static_cast<FaultPlan::Call>(call), 3, error);
+        ChooseTree(folder);
+        WaitForReaders();
+    }
+    QCOMPARE(boxes.Texts(), QStringList());
+    QCOMPARE(Captions(), Native({"top", "a/1", "b", "c/4"}));
+    QCOMPARE(Form6->CheckListBox1->Item(2).note, reason);
+    QCOMPARE(Form6->CheckListBox1->Item(2).enabled, false);
+    QCOMPARE(Form6->CheckListBox1->Item(2).checked, false);
+    Form6->BitBtn1->Click();
+    QCOMPARE(app_->ReadData(), Entry("top", "Parts", kFileDate) +
+                                   Entry(QDir::toNativeSeparators("a/1"), "Parts", kFileDate) +
+                                   Entry(QDir::toNativeSeparators("c/4"), "Parts", kFileDate));
+}
+
+void DiskWindowTest::newestDateOfTheTree() {
+    const QString folder = disks_->filePath("Dates");
+    Make(folder, "old.txt");
+    Make(folder, "a/b/c/new.txt");
+    Make(folder, "z/");
+    QFile newest(folder + "/a/b/c/new.txt");
+    QVERIFY(newest.open(QIODevice::ReadWrite));
+    QVERIFY(newest.setFileTime(QDateTime(QDate(2032, 1, 2), QTime(12, 0)),
+                               QFileDevice::FileModificationTime));
+    newest.close();
+    // A folder's own date counts for nothing: only what is listed does.
+    QVERIFY(QProcess::execute("touch", {"-d", "2040-01-01", folder + "/z"}) == 0 ||
+            QFileInfo(folder + "/z").isDir());
+    Open();
+    ChooseTree(folder);
+    QCOMPARE(Captions(), Native({"old.txt", "a/b/c/new.txt"}));
+    QCOMPARE(Form6->LabeledEdit3->Text(), "02.01.2032");
+}
+
+// Far beyond the 260 characters of a Windows path.
+void DiskWindowTest::longPaths() {
+    const QString part = QString(40, QLatin1Char('p'));
+    QString relative;
+    for (int level = 0; level < 8; ++level)
+        relative += part + QString::number(level) + QLatin1Char('/');
+    relative += "file.txt";
+    const QString folder = disks_->filePath("Long");
+    QVERIFY(QDir().mkpath(folder + QLatin1Char('/') + relative.section('/', 0, -2)));
+    Make(folder, relative);
+    Make(folder, "short.txt");
+    QVERIFY((folder + QLatin1Char('/') + relative).size() > 300);
+    Open();
+    ChooseTree(folder);
+    QCOMPARE(Captions(), Native({"short.txt", relative}));
+    QVERIFY(Form6->CheckListBox1->Checked(1));
+}
+
+void DiskWindowTest::treeStopsAtItsMostFiles_data() {
+    QTest::addColumn<int>("most");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<bool>("truncated");
+    QTest::newRow("more files than that") << 3 << QStringList{"top", "a/1", "a/2"} << true;
+    QTest::newRow("just as many") << 5 << QStringList{"top", "a/1", "a/2", "a/3", "b/4"} << false;
+}
+
+// The walk the window makes, with a smaller most than its million.
+void DiskWindowTest::treeStopsAtItsMostFiles() {
+    QFETCH(int, most);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, truncated);
+    const QString folder = disks_->filePath("Many");
+    for (const char* item : {"top", "a/1", "a/2", "a/3", "b/4"})
+        Make(folder, item);
+    std::atomic<std::uint64_t> count{0};
+    const disk::TreeWalk::Progress progress{[] { return false; }, &count};
+    const disk::FolderContents contents = disk::TreeWalk::Whole(
+        folder, [](const QString& name, std::string& key) { key = name.toStdString(); }, progress,
+        static_cast<std::size_t>(most));
+    QStringList names;
+    for (const disk::FolderEntry& entry : contents.Entries())
+        names << entry.name;
+    QCOMPARE(names, Native(listed));
+    QCOMPARE(contents.Truncated(), truncated);
+    QCOMPARE(count.load(), std::uint64_t(listed.size()));
+}
+
+void DiskWindowTest::choiceIsKeptForTheNextCtrlD() {
+    const QString folder = disks_->filePath("Kept");
+    Make(folder, "top.txt");
+    Make(folder, "sub/inner.txt");
+    Open();
+    Choose(folder);
+    QCOMPARE(Captions(), (QStringList{"sub", "top.txt"}));
+    // Checked by the user: the folder shown is read again as a tree.
+    QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton, {}, QPoint(5, 8));
+    QVERIFY(Form6->CheckBox1->isChecked());
+    while (Form6->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCOMPARE(Captions(), Native({"top.txt", "sub/inner.txt"}));
+    QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);
+    QVERIFY(!Form6->Visible());
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(Form6->CheckBox1->isChecked());
+    while (Form6->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCOMPARE(Captions(), Native({"top.txt", "sub/inner.txt"}));
+    // And unchecked, the top level again.
+    Form6->CheckBox1->setChecked(false);
+    while (Form6->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCOMPARE(Captions(), (QStringList{"sub", "top.txt"}));
+}
+
+// "Чтение… N" counts what has been found while the tree is read; Escape goes back at once.
+void DiskWindowTest::countWhileReadingAndBackAtOnce() {
+    const QString folder = disks_->filePath("Slow");
+    for (int i = 0; i < 7; ++i)
+        Make(folder, QStringLiteral("a/%1").arg(i));
+    Make(folder, "b/later");
+    Open();
+    auto gate = std::make_shared<Gate>();
+    MessageBoxCatcher boxes;
+    {
+        FaultPlan plan;
+        // The third folder opened is b, after the top and a.
+        plan.Before(FaultPlan::Call::List, 3, [gate] { gate->Wait(); });
+        Form6->CheckBox1->setChecked(true);
+        Form6->ChooseFolder(folder);
+        gate->WaitEntered();
+        QVERIFY(Form6->Reading());
+        QTRY_COMPARE(Form6->Label1->Caption(), Utf8("Чтение… 7"));
+        QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);
+        QVERIFY(!Form6->Visible());
+        QVERIFY(!Form6->Reading());
+        gate->Open();
+        WaitForReaders();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(Form6->CheckListBox1->Count(), 0);
+    QCOMPARE(Form6->LabeledEdit2->Text(), "");
+    QCOMPARE(boxes.Texts(), QStringList());
+    QCOMPARE(app_->ReadData(), QByteArray());
+}
+
+// The reader goes, as the window does at the program's end, while the system still holds its
+// read: nothing waits for it, and the read that comes back later finds no one to tell.
+void DiskWindowTest::readerGoesWithoutWaitingForAHeldRead() {
+    const QString folder = disks_->filePath("Held");
+    Make(folder, "a/b");
+    auto gate = std::make_shared<Gate>();
+    FaultPlan plan;
+    plan.Before(FaultPlan::Call::List, 2, [gate] { gate->Wait(); });
+    int delivered = 0;
+    {
+        disk::FolderReader reader;
+        reader.OnRead = [&delivered](const disk::FolderContents&) { ++delivered; };
+        reader.Read(folder, true);
+        gate->WaitEntered();
+    }
+    QCOMPARE(disk::Detached::Running(), 1);
+    gate->Open();
+    WaitForReaders();
+    QCoreApplication::processEvents();
+    QCOMPARE(delivered, 0);
+}
+
+namespace {
+
+// The child of programEndsDuringAHeldRead: the program as main.cpp runs it, ended while its
+// disk window's read is held in the system for good.
+int HeldReadProgram(int argc, char* argv[]) {
+    vcl::TApplication application(argc, argv);
+    vcl::Application->Initialize();
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form2);
+    vcl::Application->CreateForm(Form3);
+    vcl::Application->CreateForm(Form4);
+    vcl::Application->CreateForm(Form5);
+    vcl::Application->CreateForm(Form6);
+    static std::atomic<bool> held{false};
+    FaultPlan plan;
+    plan.Before(FaultPlan::Call::List, 2, [] {
+        held = true;
+        // In the system, as a dead network mount holds a call.
+        for (;;)
+#if defined(_WIN32)
+            ::Sleep(INFINITE);
+#else
+            ::pause();
+#endif
+    });
+    QTimer::singleShot(0, [] {
+        Form6->Show();
+        Form6->CheckBox1->setChecked(true);
+        Form6->ChooseFolder(qEnvironmentVariable("KARTOTEKA_HELD_READ"));
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        if (held)
+            vcl::Application->Terminate();
+    });
+    poll.start(10);
+    vcl::Application->Run();
+    return 0;
+}
+
+} // namespace
+
+void DiskWindowTest::programEndsDuringAHeldRead() {
+    const QString folder = disks_->filePath("Dead");
+    Make(folder, "a/b");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KARTOTEKA_HELD_READ", folder);
+    child.setProcessEnvironment(environment);
+    child.setWorkingDirectory(disks_->path());
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForStarted());
+    // Minutes only for a machine under load: a program that waited would never end.
+    const bool ended = child.waitForFinished(180000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QVERIFY2(ended, "the program waited for a read the system holds");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+// The drop-down opens at once while the disks have not answered, and fills when they do.
+void DiskWindowTest::disksAreAskedOffTheWindowsThread() {
+    app_->CreateForms();
+    auto gate = std::make_shared<Gate>();
+    Form6->Disks().Source = [gate] {
+        gate->Wait();
+        return QStringList{"/media/one", "/media/two"};
+    };
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(Form6->Visible());
+    QVERIFY(Form6->Disks().Asking());
+    gate->WaitEntered();
+    QStringList before;
+    QStringList after;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        for (const QAction* action : menu->actions())
+            before << action->text() + (action->isEnabled() ? "" : " (greyed)");
+        gate->Open();
+        QTRY_VERIFY(!Form6->Disks().Asking());
+        for (const QAction* action : menu->actions())
+            after << action->text();
+        menu->close();
+    });
+    QTest::keyClick(Form6->LabeledEdit1, Qt::Key_F4);
+    QCOMPARE(before, QStringList{Utf8("Поиск дисков… (greyed)")});
+    QCOMPARE(after, (QStringList{"/media/one", "/media/two"}));
+    WaitForReaders();
+}
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsSet("KARTOTEKA_HELD_READ"))
+        return HeldReadProgram(argc, argv);
+    QApplication application(argc, argv);
+    application.setAttribute(Qt::AA_Use96Dpi, true);
+    DiskWindowTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_diskwindow.moc"

@@ -1,4 +1,4 @@
-#include "textfile/FolderListing.h"
+#include "disk/FolderListing.h"
 
 #include "textfile/ErrorNumber.h"
 #include "textfile/FaultPlan.h"
@@ -6,9 +6,10 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <windows.h>
 
-namespace textfile {
+namespace disk {
 
 namespace {
 
@@ -27,7 +28,7 @@ std::wstring FromUtf8(const std::string& text) {
     const int size = static_cast<int>(text.size());
     const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
     if (length <= 0)
-        io::Raise(static_cast<int>(::GetLastError()));
+        textfile::io::Raise(static_cast<int>(::GetLastError()));
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     (void)::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
     return wide;
@@ -52,9 +53,27 @@ bool Hidden(const WIN32_FIND_DATAW& found) noexcept {
            (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
 }
 
+// A drive's path or a share's, as the system takes it beyond 260 characters too.
+std::wstring LongPath(const std::wstring& folder) {
+    // Below the limit the system's own handling of the name (".." in it) stays.
+    if (folder.size() < 240)
+        return folder;
+    std::wstring path = folder;
+    for (wchar_t& character : path)
+        if (character == L'/')
+            character = L'\\';
+    if (path.starts_with(L"\\\\?\\"))
+        return path;
+    if (path.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + path.substr(2);
+    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\')
+        return L"\\\\?\\" + path;
+    return folder;
+}
+
 // The search over a folder's items; empty when the folder has none at all (a drive's root).
 Search StartSearch(const std::wstring& folder, WIN32_FIND_DATAW& found, DWORD& error) {
-    std::wstring pattern = folder;
+    std::wstring pattern = LongPath(folder);
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/')
         pattern += L'\\';
     pattern += L'*';
@@ -73,7 +92,9 @@ std::int64_t CountItems(const std::wstring& folder) {
         return error == ERROR_FILE_NOT_FOUND ? 0 : -1;
     std::int64_t count = 0;
     do {
-        if (!Hidden(found))
+        // As the folder's own listing will show it.
+        if (!Hidden(found) && !((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                                FolderListing::SystemFolder(ToUtf8(found.cFileName))))
             ++count;
     } while (::FindNextFileW(search.get(), &found));
     return ::GetLastError() == ERROR_NO_MORE_FILES ? count : -1;
@@ -87,7 +108,7 @@ std::vector<FolderItem> FolderListing::Read(const std::string& path,
     WIN32_FIND_DATAW found{};
     DWORD error = ERROR_SUCCESS;
     Search search;
-    if (FaultPlan::Fails(FaultPlan::Call::List))
+    if (textfile::FaultPlan::Fails(textfile::FaultPlan::Call::List))
         error = ::GetLastError();
     else
         search = StartSearch(folder, found, error);
@@ -96,7 +117,7 @@ std::vector<FolderItem> FolderListing::Read(const std::string& path,
         // Only a drive's empty root has not even "." in it.
         if (error == ERROR_FILE_NOT_FOUND)
             return items;
-        io::Raise(static_cast<int>(error));
+        textfile::io::Raise(static_cast<int>(error));
     }
 
     std::wstring base = folder;
@@ -111,9 +132,13 @@ std::vector<FolderItem> FolderListing::Read(const std::string& path,
             if (stopped())
                 return items;
         }
+        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        std::string name = ToUtf8(found.cFileName);
+        if (isFolder && SystemFolder(name))
+            continue;
         FolderItem& item = items.emplace_back();
-        item.name = ToUtf8(found.cFileName);
-        item.isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        item.name = std::move(name);
+        item.isFolder = isFolder;
         const std::int64_t written = static_cast<std::int64_t>(
             (static_cast<std::uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
             found.ftLastWriteTime.dwLowDateTime);
@@ -125,8 +150,65 @@ std::vector<FolderItem> FolderListing::Read(const std::string& path,
                 (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
     } while (::FindNextFileW(search.get(), &found));
     if (const DWORD last = ::GetLastError(); last != ERROR_NO_MORE_FILES)
-        io::Raise(static_cast<int>(last));
+        textfile::io::Raise(static_cast<int>(last));
     return items;
 }
 
-} // namespace textfile
+std::vector<FolderItem> FolderListing::ReadLevel(const std::string& path,
+                                                 const std::function<bool()>& stopped,
+                                                 std::uint64_t& device) {
+    const std::wstring folder = FromUtf8(path);
+    WIN32_FIND_DATAW found{};
+    DWORD error = ERROR_SUCCESS;
+    Search search;
+    if (textfile::FaultPlan::Fails(textfile::FaultPlan::Call::List))
+        error = ::GetLastError();
+    else
+        search = StartSearch(folder, found, error);
+    std::vector<FolderItem> items;
+    if (!search && error != ERROR_FILE_NOT_FOUND)
+        textfile::io::Raise(static_cast<int>(error));
+    // A volume mounted in a folder is a reparse point, which the walk never enters; the
+    // tests' mount below a folder comes through the seam.
+    device = 0;
+    if (textfile::FaultPlan::Fails(textfile::FaultPlan::Call::Status)) {
+        if (::GetLastError() != ERROR_NOT_SAME_DEVICE)
+            textfile::io::Raise(static_cast<int>(::GetLastError()));
+        device = ~std::uint64_t{0};
+    }
+    if (!search)
+        return items;
+    int sinceAsked = 0;
+    do {
+        if (Hidden(found))
+            continue;
+        if (++sinceAsked == kItemsBetweenAsks) {
+            sinceAsked = 0;
+            if (stopped())
+                return items;
+        }
+        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // A junction or a link to a folder is not followed, so that a loop cannot hold the
+        // walk.
+        const bool link = isFolder && (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        std::string name = ToUtf8(found.cFileName);
+        if (isFolder && !link && SystemFolder(name))
+            continue;
+        FolderItem& item = items.emplace_back();
+        item.name = std::move(name);
+        item.isFolder = isFolder && !link;
+        item.isLink = link;
+        const std::int64_t written = static_cast<std::int64_t>(
+            (static_cast<std::uint64_t>(found.ftLastWriteTime.dwHighDateTime) << 32) |
+            found.ftLastWriteTime.dwLowDateTime);
+        item.modified = (written - kEpochDifference) / 10000000;
+        if (!isFolder)
+            item.size =
+                (static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+    } while (::FindNextFileW(search.get(), &found));
+    if (const DWORD last = ::GetLastError(); last != ERROR_NO_MORE_FILES)
+        textfile::io::Raise(static_cast<int>(last));
+    return items;
+}
+
+} // namespace disk

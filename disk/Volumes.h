@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace vcl {
+namespace disk {
 
 // The mounted volumes, as the system's storage information tells them.
 class Volumes {
@@ -24,4 +24,4 @@ public:
     static QString IsoLabel(QIODevice& disk);
 };
 
-} // namespace vcl
+} // namespace disk

@@ -1,4 +1,4 @@
-#include "vcl/Volumes.h"
+#include "disk/Volumes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
-namespace vcl {
+namespace disk {
 
 namespace {
 
@@ -107,4 +107,4 @@ QString Volumes::IsoLabel(QIODevice& disk) {
     return primary;
 }
 
-} // namespace vcl
+} // namespace disk

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+namespace disk {
+
+// Work on a thread that nobody waits for. A disk the system holds up (a dead network mount,
+// a drive that never answers) keeps such a thread in its call for as long as it likes, while
+// the window goes back and the program ends without it. The work must own everything it
+// uses, and hand its result over through a Mailbox.
+class Detached {
+public:
+    static void Run(std::function<void()> work);
+    // The threads started here that are still at work, so that a test can wait for them.
+    static int Running() noexcept;
+};
+
+} // namespace disk

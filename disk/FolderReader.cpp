@@ -1,0 +1,68 @@
+#include "disk/FolderReader.h"
+
+#include "disk/Detached.h"
+#include "disk/Mailbox.h"
+
+#include <utility>
+
+namespace disk {
+
+namespace {
+
+// How often the count so far is shown.
+constexpr int kProgressMilliseconds = 100;
+
+} // namespace
+
+FolderReader::FolderReader(QObject* parent)
+    : QObject(parent), mailbox_(std::make_shared<Mailbox>(this)) {
+    // Until the window gives its order: by the names' UTF-8 bytes.
+    Order = [](const QString& name, std::string& key) { key = name.toStdString(); };
+    progress_.setInterval(kProgressMilliseconds);
+    connect(&progress_, &QTimer::timeout, this, [this] {
+        if (job_ && OnProgress)
+            OnProgress(job_->count.load(std::memory_order_relaxed));
+    });
+}
+
+FolderReader::~FolderReader() {
+    mailbox_->Close();
+    Cancel();
+}
+
+void FolderReader::Read(const QString& folder, bool wholeTree) {
+    Cancel();
+    auto job = std::make_shared<Job>();
+    job_ = job;
+    progress_.start();
+    // The thread owns all it uses: the job, the mailbox, the folder's name and the order. It
+    // meets this reader again only on the reader's own thread, through the mailbox, which
+    // runs nothing once the reader has gone.
+    Detached::Run([reader = this, job, mailbox = mailbox_, folder, wholeTree, order = Order] {
+        const TreeWalk::Progress progress{[&job] { return job->stopped.load(); }, &job->count};
+        auto contents =
+            std::make_shared<FolderContents>(wholeTree ? TreeWalk::Whole(folder, order, progress)
+                                                       : TreeWalk::Top(folder, order, progress));
+        if (job->stopped.load())
+            return;
+        // A result that is overtaken on the way is dropped there.
+        mailbox->Post([reader, job, contents] { reader->Deliver(job, *contents); });
+    });
+}
+
+void FolderReader::Cancel() {
+    if (job_)
+        job_->stopped.store(true);
+    job_.reset();
+    progress_.stop();
+}
+
+void FolderReader::Deliver(const std::shared_ptr<Job>& job, const FolderContents& contents) {
+    if (job != job_)
+        return;
+    Cancel();
+    if (OnRead)
+        OnRead(contents);
+}
+
+} // namespace disk
