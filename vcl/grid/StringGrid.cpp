@@ -136,6 +136,15 @@ void TStringGrid::SelectRow(int row) {
     MoveCurrent(FixedCols(), row, true);
 }
 
+void TStringGrid::SelectAll() {
+    const TGridRect old = selection_.Rect();
+    selection_.SelectAll(FixedCols(), ColCount() - 1, FixedRows(), RowCount() - 1);
+    if (selection_.Rect() == old)
+        return;
+    RequestRepaint();
+    selection_.NotifySelection(*this, ColCount(), old);
+}
+
 void TStringGrid::SetTopRow(int row) {
     if (rangeDirty_)
         UpdateScrollRange();

@@ -112,6 +112,8 @@ public:
     // Makes the row's first scrollable cell current and selects that row alone, scrolling
     // the least it must to show it, as a move by the keyboard does.
     void SelectRow(int row);
+    // Selects every scrollable cell of every scrollable row; the current cell stays.
+    void SelectAll();
 
     // The first row from `from` up to, not including, `to` that holds the text in one of its
     // scrollable columns, or -1. The fixed columns are not searched. Rows are looked at in
