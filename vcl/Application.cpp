@@ -146,7 +146,11 @@ bool TApplication::Ask(const QString& question) noexcept {
 
 QMessageBox::StandardButton TApplication::RunBox(const QString& text, QMessageBox::Icon icon,
                                                  QMessageBox::StandardButtons buttons) {
-    const QPointer<QWidget> active = QApplication::activeWindow();
+    // A box right after another may come before the window the first one gave back its
+    // activation to has it again: then that is the main form.
+    QPointer<QWidget> active = QApplication::activeWindow();
+    if (!active && mainForm_ && mainForm_->isVisible())
+        active = mainForm_;
     const QString caption = Title();
 
     QMessageBox box(icon, caption, text, buttons);
