@@ -1,6 +1,7 @@
 // Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
-// add, a delete, an edit's save, the undo of a delete, an add and an edit, and the adding of a
-// disk's contents and its undo through the real windows: afterwards the file holds
+// add, a delete, an edit's save, the undo of a delete, an add and an edit, the adding of a
+// disk's contents and the delete of the selected rows, and their undos, through the real
+// windows: afterwards the file holds
 // the catalogue from before or after the action, the box gave the right message, nothing is
 // left beside the file, and the next action works.
 
@@ -35,11 +36,23 @@ using textfile::FaultPlan;
 namespace {
 
 // An undo undoes the action before it, made without faults.
-enum class Action { StartUp, Add, Delete, Save, Undo, UndoAdd, UndoEdit, AddDisk, UndoAddDisk };
+enum class Action {
+    StartUp,
+    Add,
+    Delete,
+    Save,
+    Undo,
+    UndoAdd,
+    UndoEdit,
+    AddDisk,
+    UndoAddDisk,
+    DeleteSelection,
+    UndoDeleteSelection
+};
 
 bool IsUndo(Action action) {
     return action == Action::Undo || action == Action::UndoAdd || action == Action::UndoEdit ||
-           action == Action::UndoAddDisk;
+           action == Action::UndoAddDisk || action == Action::UndoDeleteSelection;
 }
 
 constexpr FaultPlan::Call kCalls[] = {
@@ -148,7 +161,8 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
     // Back: the windows are as after any earlier action, and then the grid shows the file.
     Form3->BitBtn2->Click();
     SetFile(bytes);
-    if (action == Action::Delete || action == Action::Save || IsUndo(action))
+    if (action == Action::Delete || action == Action::Save || action == Action::DeleteSelection ||
+        IsUndo(action))
         Form3->BitBtn2->Click();
     if (action == Action::Undo)
         Run(Action::Delete);
@@ -156,6 +170,8 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
         Run(Action::Add);
     if (action == Action::UndoEdit)
         Run(Action::Save);
+    if (action == Action::UndoDeleteSelection)
+        Run(Action::DeleteSelection);
     if (action == Action::UndoAddDisk) {
         Form6->Hide();
         Run(Action::AddDisk);
@@ -195,8 +211,16 @@ QStringList FaultTest::Run(Action action) {
         Form5->LabeledEdit3->SetText("T");
         Form5->BitBtn1->Click();
         break;
+    case Action::DeleteSelection:
+        // The second and third rows: the one between them and its copy stay.
+        Form1->StringGrid1->SetCurrent(1, 2);
+        QTest::keyClick(Form1->StringGrid1, Qt::Key_Down, Qt::ShiftModifier);
+        // As Del in the grid, which is not shown here to have the focus.
+        vcl::Application->Dispatch([] { Form1->DeleteSelected(); });
+        break;
     case Action::Undo:
     case Action::UndoAdd:
+    case Action::UndoDeleteSelection:
     case Action::UndoEdit:
     case Action::UndoAddDisk:
         QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
@@ -211,6 +235,10 @@ QStringList FaultTest::Run(Action action) {
     QStringList texts = boxes.Texts();
     // The box that tells of a disk's add that went through is no failure.
     texts.removeAll(QString::fromUtf8("Добавлено записей: 3."));
+    // Nor is the question a delete of the selection asks, answered yes.
+    texts.removeIf([](const QString& text) {
+        return text.startsWith(QString::fromUtf8("Удалить записей: "));
+    });
     return texts;
 }
 
@@ -270,6 +298,10 @@ void FaultTest::AddRows(bool undos) {
         {"a disk's contents", Action::AddDisk, catalogue},
         {"a disk's contents, no file", Action::AddDisk, kMissing},
         {"undo of a disk's contents", Action::UndoAddDisk, catalogue},
+        {"delete of the selection", Action::DeleteSelection, catalogue},
+        {"delete of the selection, LF alone and bytes after a Ctrl-Z", Action::DeleteSelection,
+         QByteArray("a\nb\nc\r\nd\r\ne\nf\r\ng\r\nh\r\ni\r\n\x1atail\n")},
+        {"undo of a delete of the selection", Action::UndoDeleteSelection, catalogue},
     };
     for (const Row& row : rows) {
         if (IsUndo(row.action) != undos)

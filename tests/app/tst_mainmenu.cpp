@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
@@ -70,6 +71,9 @@ struct Seen {
     QByteArray data;
     QStringList boxes;
     bool menuShown = false;
+    int selectionTop = 0;
+    int selectionBottom = 0;
+    QString clipboard;
     bool operator==(const Seen&) const = default;
 };
 
@@ -80,7 +84,7 @@ Q_DECLARE_METATYPE(Seen)
 namespace QTest {
 template <> char* toString(const Seen& seen) {
     return qstrdup(QStringLiteral("find %1, edit %6, disk %7, row %2, data %3 bytes, boxes [%4], "
-                                  "menu %5")
+                                  "menu %5, selection %8 to %9, clipboard %10")
                        .arg(seen.findShown)
                        .arg(seen.row)
                        .arg(seen.data.size())
@@ -88,6 +92,9 @@ template <> char* toString(const Seen& seen) {
                        .arg(seen.menuShown)
                        .arg(seen.editShown)
                        .arg(seen.diskShown)
+                       .arg(seen.selectionTop)
+                       .arg(seen.selectionBottom)
+                       .arg(seen.clipboard)
                        .toUtf8()
                        .constData());
 }
@@ -174,18 +181,29 @@ void MainMenuTest::DeleteEntry(const QString& number) {
 }
 
 Seen MainMenuTest::Look(const MessageBoxCatcher& boxes) const {
-    return {Form4->isVisible(), Form5->isVisible(), Form6->isVisible(), Form1->StringGrid1->Row(),
-            app_->ReadData(),   boxes.Texts(),      Menu().isVisible()};
+    return {Form4->isVisible(),
+            Form5->isVisible(),
+            Form6->isVisible(),
+            Form1->StringGrid1->Row(),
+            app_->ReadData(),
+            boxes.Texts(),
+            Menu().isVisible(),
+            Form1->StringGrid1->Selection().Top,
+            Form1->StringGrid1->Selection().Bottom,
+            QGuiApplication::clipboard()->text()};
 }
 
 void MainMenuTest::holdsTheCommandsWithTheirKeys() {
     Start();
     RightClickCell(1, 2);
     WaitForMenu();
-    QCOMPARE(Lines(Menu()), QStringList({"Изменить…\tF2", "Найти…\tCtrl+F", "Найти далее\tF3",
-                                         "Отменить\tCtrl+Z (greyed)", "-", "Сортировка\t", "-",
-                                         "Добавить с диска…\tCtrl+D", "Импорт из CSV…\tCtrl+I",
-                                         "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
+    QCOMPARE(
+        Lines(Menu()),
+        QStringList({"Изменить…\tF2", "Найти…\tCtrl+F", "Найти далее\tF3",
+                     "Отменить\tCtrl+Z (greyed)", "-", "Вырезать\tCtrl+X", "Копировать\tCtrl+C",
+                     "Вставить\tCtrl+V", "Удалить выделенные\tDel", "Выделить всё\tCtrl+A", "-",
+                     "Сортировка\t", "-", "Добавить с диска…\tCtrl+D", "Импорт из CSV…\tCtrl+I",
+                     "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
     for (const QAction* action : Menu().actions())
         QVERIFY(action->isSeparator() || action->isShortcutVisibleInContextMenu());
 }
@@ -286,7 +304,7 @@ void MainMenuTest::keysOpenTheMenuAtTheCurrentCell() {
     WaitForMenu();
     QCOMPARE(Menu().pos(), grid.viewport()->mapToGlobal(grid.CellRect(2, 3).bottomLeft()));
     QCOMPARE(grid.Row(), 3);
-    QCOMPARE(Menu().actions().size(), 12);
+    QCOMPARE(Menu().actions().size(), 18);
 }
 
 void MainMenuTest::escapeClosesTheMenuOnly() {
@@ -310,6 +328,11 @@ void MainMenuTest::eachItemDoesWhatItsKeyDoes_data() {
     QTest::newRow("find") << "Найти…" << int(Qt::Key_F) << ctrl;
     QTest::newRow("find next") << "Найти далее" << int(Qt::Key_F3) << 0;
     QTest::newRow("undo") << "Отменить" << int(Qt::Key_Z) << ctrl;
+    QTest::newRow("cut") << "Вырезать" << int(Qt::Key_X) << ctrl;
+    QTest::newRow("copy") << "Копировать" << int(Qt::Key_C) << ctrl;
+    QTest::newRow("paste") << "Вставить" << int(Qt::Key_V) << ctrl;
+    QTest::newRow("delete the selected") << "Удалить выделенные" << int(Qt::Key_Delete) << 0;
+    QTest::newRow("select all") << "Выделить всё" << int(Qt::Key_A) << ctrl;
     QTest::newRow("a disk's contents") << "Добавить с диска…" << int(Qt::Key_D) << ctrl;
     // The CSV commands open a file dialog, which tst_csv answers for their keys.
     QTest::newRow("keys") << "Клавиши" << int(Qt::Key_F1) << 0;
@@ -326,6 +349,7 @@ void MainMenuTest::eachItemDoesWhatItsKeyDoes() {
         Start();
         DeleteEntry("1");
         Form4->LabeledEdit1->setText(QStringLiteral("Новости"));
+        QGuiApplication::clipboard()->clear();
         Form1->StringGrid1->SetCurrent(1, 1);
         // F2 and Enter are the grid's keys.
         Form1->activateWindow();
@@ -410,6 +434,12 @@ void MainMenuTest::f1ShowsEveryKey() {
                          "Ctrl+F — найти запись с текстом в имени, диске или дате.\n"
                          "F3 — найти следующую запись с тем же текстом.\n"
                          "Ctrl+Z — отменить последнее изменение каталога.\n"
+                         "Ctrl+X — скопировать выделенные строки и удалить их записи.\n"
+                         "Ctrl+C — скопировать выделенные ячейки имени, диска и даты для "
+                         "таблицы.\n"
+                         "Ctrl+V — добавить записи из скопированного текста или таблицы.\n"
+                         "Del — удалить записи выделенных строк.\n"
+                         "Ctrl+A — выделить все строки.\n"
                          "Ctrl+1 — показать записи в порядке файла.\n"
                          "Ctrl+2 — упорядочить по имени, второй раз в обратном порядке.\n"
                          "Ctrl+3 — упорядочить по диску, второй раз в обратном порядке.\n"
