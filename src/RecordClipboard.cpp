@@ -30,31 +30,17 @@ std::size_t RowCells(const vcl::TStringGrid& grid, int row, int first, int last,
     return bytes;
 }
 
-// Both forms a row at a time, straight into the bytes the clipboard keeps. Each gets room for
-// the most its rows can take: what is never written is never touched, and so costs no memory,
-// and the room left over goes when it is done.
-template <class Put>
-QByteArray Build(const vcl::TStringGrid& grid, const vcl::TGridRect& cells, int first, int last,
-                 std::string_view start, std::string_view end,
-                 std::size_t (*most)(std::size_t, std::size_t), Put put) {
-    const std::size_t width = static_cast<std::size_t>(last - first + 1);
-    std::array<std::string_view, 3> row{};
-    std::size_t room = start.size() + end.size();
-    for (int r = cells.Top; r <= cells.Bottom; ++r)
-        room += most(RowCells(grid, r, first, last, row), width);
+// The room each form needs for the most its rows can take: what is never written is never
+// touched, and so costs no memory, and the room left over goes when it is done.
+QByteArray Room(std::size_t bytes) {
+    QByteArray room;
+    room.resize(static_cast<qsizetype>(bytes));
+    return room;
+}
 
-    QByteArray bytes;
-    bytes.resize(static_cast<qsizetype>(room));
-    char* out = bytes.data();
-    out = std::copy(start.begin(), start.end(), out);
-    for (int r = cells.Top; r <= cells.Bottom; ++r) {
-        RowCells(grid, r, first, last, row);
-        out = put(std::span<const std::string_view>(row.data(), width), out);
-    }
-    out = std::copy(end.begin(), end.end(), out);
-    bytes.resize(out - bytes.data());
+void Finish(QByteArray& bytes, const char* end) {
+    bytes.resize(end - bytes.data());
     bytes.squeeze();
-    return bytes;
 }
 
 } // namespace
@@ -64,10 +50,31 @@ void CopyCells(const vcl::TStringGrid& grid, const vcl::TGridRect& cells) {
     const int last = std::min(cells.Right, kLastCol);
     if (first > last || cells.Top > cells.Bottom)
         return;
-    QByteArray text = Build(grid, cells, first, last, {}, {}, &ClipboardTable::MostTextBytes,
-                            &ClipboardTable::PutTextRow);
-    QByteArray html =
-        Build(grid, cells, first, last, ClipboardTable::kHtmlStart, ClipboardTable::kHtmlEnd,
-              &ClipboardTable::MostHtmlBytes, &ClipboardTable::PutHtmlRow);
+    const auto width = static_cast<std::size_t>(last - first + 1);
+    const auto rows = static_cast<std::size_t>(cells.Bottom - cells.Top + 1);
+    std::array<std::string_view, 3> row{};
+    // The most a row takes in either form grows by the same for each byte, so the rows' sum
+    // needs only the sum of their bytes.
+    std::size_t bytes = 0;
+    for (int r = cells.Top; r <= cells.Bottom; ++r)
+        bytes += RowCells(grid, r, first, last, row);
+    const auto most = [bytes, width, rows](std::size_t (*perRow)(std::size_t, std::size_t)) {
+        return perRow(bytes, width) + (rows - 1) * perRow(0, width);
+    };
+    const std::string_view start = ClipboardTable::kHtmlStart;
+    const std::string_view end = ClipboardTable::kHtmlEnd;
+    QByteArray text = Room(most(&ClipboardTable::MostTextBytes));
+    QByteArray html = Room(start.size() + end.size() + most(&ClipboardTable::MostHtmlBytes));
+    char* textAt = text.data();
+    char* htmlAt = std::copy(start.begin(), start.end(), html.data());
+    for (int r = cells.Top; r <= cells.Bottom; ++r) {
+        RowCells(grid, r, first, last, row);
+        const std::span<const std::string_view> shown(row.data(), width);
+        textAt = ClipboardTable::PutTextRow(shown, textAt);
+        htmlAt = ClipboardTable::PutHtmlRow(shown, htmlAt);
+    }
+    htmlAt = std::copy(end.begin(), end.end(), htmlAt);
+    Finish(text, textAt);
+    Finish(html, htmlAt);
     vcl::TClipboard::SetTextAndHtml(std::move(text), std::move(html));
 }
