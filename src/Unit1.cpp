@@ -270,8 +270,12 @@ void TForm1::DeleteSelected() {
     }
     // An undo shows the first entry that comes back.
     KeepChange(std::move(*change), static_cast<int>(places.front()));
-    RefillGrid(grid, true);
-    NumberRows(grid);
+    // The grid's other rows stay where they are, in a sorted view too, as long as the file
+    // holds just them; else it shows the file anew.
+    if (!DropDeletedRows(grid, places)) {
+        RefillGrid(grid, true);
+        NumberRows(grid);
+    }
     // The row that followed the first deleted one stands where that one stood.
     grid.SetCurrent(grid.Col(), std::min(selection.Top, grid.RowCount() - 1));
 }

@@ -90,6 +90,7 @@ private slots:
     void deleteKeepsEveryOtherByte();
     void deleteOnAnEmptyCatalogueDoesNothing();
     void staleRowsWriteNothing();
+    void otherChangedEntriesAreShownAfterwards();
     void failedDeleteLeavesTheFile();
     void rightClickInTheSelectionKeepsIt();
     void copyPutsTheCellsInBothForms_data();
@@ -262,6 +263,28 @@ void SelectionTest::staleRowsWriteNothing() {
     QCOMPARE(app_->ReadData(), changed);
     QCOMPARE(vcl::CodePageText::ToQString(Form1->StringGrid1->CellView(1, 2)),
              QString::fromUtf8("Другое"));
+}
+
+// Another program changed an entry the selection leaves out: the delete goes through, keeps
+// that change, and the grid shows the file as it is, in its order.
+void SelectionTest::otherChangedEntriesAreShownAfterwards() {
+    Start();
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    grid.SortByHeader(1);
+    const QByteArray changed = Catalogue({1, 2, 3}) + Entry("Бег", "CD", "1999") + Catalogue({5});
+    app_->WriteData(changed);
+    // Атлас (5) and the first Кино (1).
+    Select(1, 1, 1, 2);
+    MessageBoxCatcher boxes;
+    QTest::keyClick(&grid, Qt::Key_Delete);
+    QCOMPARE(boxes.Texts(), QStringList{Question(2)});
+    QCOMPARE(app_->ReadData(), Catalogue({2, 3}) + Entry("Бег", "CD", "1999"));
+    QStringList rows;
+    for (int row = 1; row < grid.RowCount(); ++row)
+        rows << QString::fromLatin1(grid.CellView(0, row).data(),
+                                    qsizetype(grid.CellView(0, row).size())) +
+                    ' ' + vcl::CodePageText::ToQString(grid.CellView(1, row));
+    QCOMPARE(rows, (QStringList{"3 Бег", "2 Кино", "1 Музыка"}));
 }
 
 void SelectionTest::failedDeleteLeavesTheFile() {

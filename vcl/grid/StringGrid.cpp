@@ -65,6 +65,22 @@ void TStringGrid::ResizeRows(int count) {
     RequestRepaint();
 }
 
+void TStringGrid::DeleteRows(std::span<const int> dataRows) {
+    if (dataRows.empty())
+        return;
+    const int kept = RowCount() - static_cast<int>(dataRows.size());
+    if (dataRows.front() < FixedRows() || dataRows.back() >= RowCount() || kept <= FixedRows())
+        return;
+    cells_.RemoveRows(dataRows);
+    order_.RemoveStored(dataRows);
+    const TGridRect old = selection_.Rect();
+    ClampToCells();
+    MarkRangeDirty();
+    RequestRepaint();
+    if (selection_.Rect() != old)
+        selection_.NotifySelection(*this, ColCount(), old);
+}
+
 void TStringGrid::SetFixedCols(int count) {
     count = std::clamp(count, 0, ColCount() - 1);
     if (count == FixedCols())

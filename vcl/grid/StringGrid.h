@@ -29,6 +29,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace vcl {
@@ -109,6 +110,10 @@ public:
     int Row() const noexcept { return selection_.Row(); }
     void SetCurrent(int col, int row);
     TGridRect Selection() const noexcept { return selection_.Rect(); }
+    // Removes these stored rows (increasing, never all the scrollable ones); the rows after
+    // them move up, and the rest are shown in the order they were, sorted or not. The current
+    // cell stays at its place in the view, or goes to the last row.
+    void DeleteRows(std::span<const int> dataRows);
     // Makes the row's first scrollable cell current and selects that row alone, scrolling
     // the least it must to show it, as a move by the keyboard does.
     void SelectRow(int row);
