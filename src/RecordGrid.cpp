@@ -72,9 +72,9 @@ bool DropDeletedRows(vcl::TStringGrid& grid, std::span<const std::size_t> entrie
         file.ReadLn(disk);
         file.ReadLn(date);
         // The rows are kept in the file's order: an entry's stored row is its number.
-        const int row = grid.ShownRow(static_cast<int>(entry));
-        same = grid.CellView(1, row) == name && grid.CellView(2, row) == disk &&
-               grid.CellView(3, row) == date;
+        const int row = static_cast<int>(entry);
+        same = grid.DataCellView(1, row) == name && grid.DataCellView(2, row) == disk &&
+               grid.DataCellView(3, row) == date;
     }
     same = same && file.Eof();
     file.Close();
@@ -84,7 +84,7 @@ bool DropDeletedRows(vcl::TStringGrid& grid, std::span<const std::size_t> entrie
     const std::vector<int> dataRows(entries.begin(), entries.end());
     grid.DeleteRows(dataRows);
     for (int row = dataRows.front(); row < grid.RowCount(); ++row)
-        grid.SetCell(0, grid.ShownRow(row), vcl::IntToStr(row));
+        grid.SetDataCell(0, row, vcl::IntToStr(row));
     return true;
 }
 

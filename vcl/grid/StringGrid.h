@@ -105,6 +105,17 @@ public:
             RequestRepaint();
     }
 
+    // The same by stored row, whatever order the rows are shown in: a pass down the rows as
+    // they are stored reads and writes them one after another.
+    std::string_view DataCellView(int col, int dataRow) const noexcept {
+        return cells_.Get(col, dataRow);
+    }
+    void SetDataCell(int col, int dataRow, std::string_view text) {
+        cells_.Set(col, dataRow, text);
+        if (!repaintRequested_)
+            RequestRepaint();
+    }
+
     // The current cell and the selected rectangle (which holds the current cell).
     int Col() const noexcept { return selection_.Col(); }
     int Row() const noexcept { return selection_.Row(); }
