@@ -24,10 +24,13 @@
 #include "vcl/grid/StringGrid.h"
 
 #include <QCheckBox>
+#include <QAbstractButton>
+#include <QClipboard>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -172,12 +175,17 @@ void PressUndo() {
     QApplication::sendEvent(Form1->StringGrid1, &press);
 }
 
-// Answers the box an export or an import ends with, as soon as it is up.
+// Answers the box an export or an import ends with, as soon as it is up; a question with yes.
 class BoxCloser {
 public:
     BoxCloser() {
         QObject::connect(&timer_, &QTimer::timeout, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
                 box->accept();
         });
         timer_.start(1);
@@ -246,6 +254,16 @@ int MeasureRss(const char* mode, const char* dir) {
         vcl::Application->CreateForm(Form1);
         BoxCloser boxes;
         Form1->ExportCsv("export.csv");
+    } else if (std::strcmp(mode, "copy") == 0) {
+        // Ctrl+A and Ctrl+C of every row; the text's size follows the peak.
+        vcl::Application->CreateForm(Form1);
+        Form1->SelectAll();
+        Form1->CopySelected();
+        std::printf("%ld\n", PeakRssKiB());
+        std::printf("%lld\n",
+                    static_cast<long long>(
+                        QGuiApplication::clipboard()->mimeData()->data("text/plain").size()));
+        return 0;
     } else if (std::strcmp(mode, "import") == 0) {
         // An empty catalogue, and the export of a million entries beside it.
         vcl::Application->CreateForm(Form1);
@@ -264,11 +282,128 @@ int MeasureRss(const char* mode, const char* dir) {
     return 0;
 }
 
-double ChildRss(const QString& mode, const QString& dir) {
+double ChildRss(const QString& mode, const QString& dir, double* second = nullptr) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--rss", mode, dir});
     child.waitForFinished(-1);
-    return child.readAllStandardOutput().trimmed().toDouble() * 1024.0;
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    if (second)
+        *second = lines.value(1).trimmed().toDouble();
+    return lines.value(0).trimmed().toDouble() * 1024.0;
+}
+
+// Many entries at once on a million: 10,000 rows of a view sorted by name, scattered over the
+// file, deleted in one rewrite, against copying the file; every row copied to the clipboard
+// against the CSV export, and the copy's peak memory against the text it copied; and 100,000
+// entries pasted into an empty catalogue against importing the same as a CSV file.
+void MeasureSelection(const QTemporaryDir& root, const Catalogue& million, const Catalogue& hundred,
+                      std::vector<std::pair<std::string, double>>& ratios) {
+    const std::string master = ReadWhole(million.path());
+    const QByteArray millionPath = QFile::encodeName(million.path());
+    const QByteArray copyPath = QFile::encodeName(root.filePath("selection-copy.txt"));
+    QDir::setCurrent(million.dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    Pair deletes{};
+    {
+        BoxCloser boxes;
+        deletes = MedianPair(
+            5, [&] { CopyOver(millionPath.constData(), copyPath.constData()); },
+            [] { Form1->DeleteSelected(); },
+            [&] {
+                WriteWhole(million.path(), master);
+                RefillGrid(grid, true);
+                NumberRows(grid);
+                if (grid.SortCol() != 1)
+                    grid.SortBy(1, false);
+                grid.SetCurrent(1, 1);
+                for (int row = 1; row < 10000; ++row) {
+                    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+                    QApplication::sendEvent(&grid, &down);
+                }
+            });
+    }
+    if (grid.RowCount() - 1 != static_cast<int>(million.entries) - 10000) {
+        std::fprintf(stderr, "the delete of the selection left %d rows\n", grid.RowCount() - 1);
+        std::exit(1);
+    }
+    WriteWhole(million.path(), master);
+    RefillGrid(grid, true);
+    NumberRows(grid);
+    grid.SortBy(-1, false);
+
+    Pair copies{};
+    {
+        BoxCloser boxes;
+        copies = MedianPair(
+            5, [] { Form1->ExportCsv("selection-export.csv"); },
+            [] {
+                Form1->SelectAll();
+                Form1->CopySelected();
+            });
+    }
+    const qsizetype copied = QGuiApplication::clipboard()->mimeData()->data("text/plain").size();
+    QGuiApplication::clipboard()->clear();
+    QFile::remove(million.dir + "/selection-export.csv");
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+
+    // The same 100,000 entries as the clipboard's text and as a CSV file.
+    QDir::setCurrent(hundred.dir);
+    vcl::Application->CreateForm(Form1);
+    Form1->SelectAll();
+    Form1->CopySelected();
+    const QString pasteDir = root.filePath("paste");
+    QDir().mkpath(pasteDir);
+    {
+        BoxCloser boxes;
+        Form1->ExportCsv((QFile::encodeName(pasteDir) + "/hundred.csv").toStdString());
+    }
+    const std::string hundredMaster = ReadWhole(hundred.path());
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    QDir::setCurrent(pasteDir);
+    WriteWhole(pasteDir + "/data.txt", "");
+    vcl::Application->CreateForm(Form1);
+    Pair pastes{};
+    {
+        BoxCloser boxes;
+        const auto empty = [&] {
+            WriteWhole(pasteDir + "/data.txt", "");
+            RefillGrid(*Form1->StringGrid1, true);
+        };
+        pastes = MedianPair(
+            7,
+            [&] {
+                empty();
+                Form1->ImportCsv("hundred.csv");
+            },
+            [] { Form1->Paste(); }, empty);
+    }
+    if (ReadWhole(pasteDir + "/data.txt") != hundredMaster) {
+        std::fprintf(stderr, "the paste did not give the catalogue back\n");
+        std::exit(1);
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    QGuiApplication::clipboard()->clear();
+
+    double copiedText = 0;
+    const double loadRss = ChildRss("load", million.dir);
+    const double copyRss = ChildRss("copy", million.dir, &copiedText);
+    Row("delete 10000 sorted", million.entries, deletes.second);
+    Row("read+write+rename", million.entries, deletes.first);
+    Row("copy every row", million.entries, copies.second);
+    Row("export", million.entries, copies.first);
+    Row("paste", hundred.entries, pastes.second);
+    Row("import", hundred.entries, pastes.first);
+    std::printf("%-22s %9zu %12.1f MiB\n", "copied text", million.entries,
+                static_cast<double>(copied) / 1048576.0);
+    std::printf("%-22s %9zu %12.1f MiB\n", "peak rss copy", million.entries, copyRss / 1048576.0);
+    ratios.emplace_back("delete-selection/copy", deletes.ratio);
+    ratios.emplace_back("clip-copy/export", copies.ratio);
+    ratios.emplace_back("clip-copy-rss/text", (copyRss - loadRss) / copiedText);
+    ratios.emplace_back("paste/import@100000", pastes.ratio);
 }
 
 // What any program pays to list a folder with each item's size and time: readdir and stat.
@@ -490,6 +625,23 @@ int main(int argc, char* argv[]) {
         std::vector<std::pair<std::string, double>> ratios;
         MeasureDiskListing(root.path(), ratios);
         MeasureDiskTree(root.path(), ratios);
+        for (const auto& [name, value] : ratios)
+            Ratio(name, value);
+        return 0;
+    }
+
+    // Many entries at once alone: the delete of a selection, the copy and the paste.
+    if (argc == 2 && std::strcmp(argv[1], "--selection") == 0) {
+        QTemporaryDir root;
+        CatalogueGenerator generator(20261222);
+        const Catalogue million{1000000, root.filePath("1000000")};
+        const Catalogue hundred{100000, root.filePath("100000")};
+        for (const Catalogue* catalogue : {&million, &hundred}) {
+            QDir().mkpath(catalogue->dir);
+            WriteWhole(catalogue->path(), generator.Catalogue(catalogue->entries));
+        }
+        std::vector<std::pair<std::string, double>> ratios;
+        MeasureSelection(root, million, hundred, ratios);
         for (const auto& [name, value] : ratios)
             Ratio(name, value);
         return 0;
@@ -887,6 +1039,7 @@ int main(int argc, char* argv[]) {
 
     MeasureDiskListing(root.path(), ratios);
     MeasureDiskTree(root.path(), ratios);
+    MeasureSelection(root, million, hundred, ratios);
 
     QDir::setCurrent(root.path());
     for (const auto& [name, value] : ratios)

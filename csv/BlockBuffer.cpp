@@ -1,5 +1,6 @@
 #include "csv/BlockBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -16,11 +17,15 @@ constexpr std::size_t kAhead = 8;
 BlockBuffer::BlockBuffer(std::string name)
     : file_(std::move(name)), data_(std::make_unique<unsigned char[]>(kBlock + kAhead)) {}
 
+BlockBuffer::BlockBuffer(Text text)
+    : file_(std::string()), text_(std::move(text.bytes)), inMemory_(true),
+      data_(std::make_unique<unsigned char[]>(kBlock + kAhead)) {}
+
 int BlockBuffer::Open() noexcept {
     at_ = end_ = 0;
     next_ = 0;
     ended_ = false;
-    return file_.Open();
+    return inMemory_ ? 0 : file_.Open();
 }
 
 void BlockBuffer::Rewind() {
@@ -37,14 +42,22 @@ bool BlockBuffer::Refill(std::size_t count) {
     at_ = 0;
     end_ = kept;
     while (end_ < count && !ended_) {
-        const std::size_t got =
-            file_.ReadAt(reinterpret_cast<char*>(data_.get() + end_), kBlock, next_);
+        const std::size_t got = ReadBlock(data_.get() + end_, kBlock);
         if (got < kBlock)
             ended_ = true;
         end_ += got;
         next_ += static_cast<textfile::FileOffset>(got);
     }
     return end_ >= count;
+}
+
+std::size_t BlockBuffer::ReadBlock(unsigned char* to, std::size_t size) {
+    if (!inMemory_)
+        return file_.ReadAt(reinterpret_cast<char*>(to), size, next_);
+    const auto at = static_cast<std::size_t>(next_);
+    const std::size_t got = at < text_.size() ? std::min(size, text_.size() - at) : 0;
+    std::memcpy(to, text_.data() + at, got);
+    return got;
 }
 
 } // namespace csv

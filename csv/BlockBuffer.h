@@ -13,6 +13,11 @@ namespace csv {
 class BlockBuffer {
 public:
     explicit BlockBuffer(std::string name);
+    // The bytes of a text held in memory instead of a file's, seen in the same blocks.
+    struct Text {
+        std::string bytes;
+    };
+    explicit BlockBuffer(Text text);
 
     // Opens the file. Returns 0, or the error number of the failure.
     [[nodiscard]] int Open() noexcept;
@@ -36,7 +41,12 @@ public:
 private:
     bool Refill(std::size_t count);
 
+    // Reads up to size bytes at next_ from the file or the text; fewer only at the end.
+    std::size_t ReadBlock(unsigned char* to, std::size_t size);
+
     textfile::ByteReader file_;
+    std::string text_;
+    bool inMemory_ = false;
     std::unique_ptr<unsigned char[]> data_;
     std::size_t at_ = 0;
     std::size_t end_ = 0;

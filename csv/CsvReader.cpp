@@ -83,6 +83,8 @@ bool SameWord(const std::string& field, std::u32string_view word) {
 
 CsvReader::CsvReader(std::string name) : buffer_(std::move(name)) {}
 
+CsvReader::CsvReader(BlockBuffer::Text text) : buffer_(std::move(text)), tabFirst_(true) {}
+
 void CsvReader::Open() {
     if (const int error = buffer_.Open(); error != 0)
         throw textfile::EInOutError(error);
@@ -173,7 +175,10 @@ void CsvReader::Inspect() {
             buffer_.Skip(length);
         }
     }
-    separator_ = semicolon ? ';' : tab ? '\t' : comma ? ',' : ';';
+    if (tabFirst_)
+        separator_ = tab ? '\t' : semicolon ? ';' : comma ? ',' : '\t';
+    else
+        separator_ = semicolon ? ';' : tab ? '\t' : comma ? ',' : ';';
     encoding_ = marked_ || valid ? Encoding::Utf8 : Encoding::CodePage;
     unquotedScan_ = FieldScan(static_cast<unsigned char>(separator_), kCr, kLf);
 

@@ -22,6 +22,10 @@ public:
     using Entry = std::array<textfile::AnsiString, 3>;
 
     explicit CsvReader(std::string name);
+    // Reads a text held in memory, as a spreadsheet puts its cells on the clipboard, by the
+    // same rules, except that a tab comes first among the separators: a tab, then ";", then
+    // ",", a tab when the first record has none.
+    explicit CsvReader(BlockBuffer::Text text);
 
     // Opens the file and reads it through once for its encoding and separator. A failure to
     // open or read raises EInOutError; a file in UTF-16 is refused with ERefusal.
@@ -55,6 +59,7 @@ private:
     Encoding encoding_ = Encoding::Utf8;
     bool marked_ = false;
     char separator_ = ';';
+    bool tabFirst_ = false;
     // The bytes that end a run of characters outside quotes and inside them.
     FieldScan unquotedScan_{';', '\r', '\n'};
     FieldScan quotedScan_{'"', '\r', '\n'};

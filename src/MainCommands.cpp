@@ -22,9 +22,10 @@ vcl::TMenuItem Titled(const QString& caption) {
 
 // The groups of the menu, a separator between two of them.
 constexpr int kEditing = 1;
-constexpr int kSorting = 2;
-constexpr int kFiles = 3;
-constexpr int kKeys = 4;
+constexpr int kSelection = 2;
+constexpr int kSorting = 3;
+constexpr int kFiles = 4;
+constexpr int kKeys = 5;
 
 } // namespace
 
@@ -65,6 +66,39 @@ const std::vector<TMainCommand>& TMainCommands::All() {
          Text("повторить изменение, отменённое последним"),
          &TForm1::Redo,
          &TForm1::CanRedo},
+        {Text("Вырезать"),
+         {},
+         kSelection,
+         {Key(Qt::CTRL | Qt::Key_X)},
+         Text("скопировать выделенные строки и удалить их записи"),
+         &TForm1::CutSelected},
+        {Text("Копировать"),
+         {},
+         kSelection,
+         {Key(Qt::CTRL | Qt::Key_C)},
+         Text("скопировать выделенные ячейки имени, диска и даты для таблицы"),
+         &TForm1::CopySelected},
+        {Text("Вставить"),
+         {},
+         kSelection,
+         {Key(Qt::CTRL | Qt::Key_V)},
+         Text("добавить записи из скопированного текста или таблицы"),
+         &TForm1::Paste},
+        {Text("Удалить выделенные"),
+         {},
+         kSelection,
+         {Key(Qt::Key_Delete)},
+         Text("удалить записи выделенных строк"),
+         &TForm1::DeleteSelected,
+         nullptr,
+         nullptr,
+         true},
+        {Text("Выделить всё"),
+         {},
+         kSelection,
+         {Key(Qt::CTRL | Qt::Key_A)},
+         Text("выделить все строки"),
+         &TForm1::SelectAll},
         {Text("По номеру"),
          Text("Сортировка"),
          kSorting,

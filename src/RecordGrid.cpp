@@ -6,6 +6,7 @@
 #include "vcl/grid/StringGrid.h"
 
 #include <algorithm>
+#include <vector>
 
 void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
     // Entries go to the rows of their places in the file; NumberRows sorts them again.
@@ -43,6 +44,48 @@ void NumberRows(vcl::TStringGrid& grid) {
         grid.SetCell(0, row, vcl::IntToStr(row));
     // The numbers are the places in the file, whatever order the rows are shown in.
     grid.ResumeOrder();
+}
+
+bool DropDeletedRows(vcl::TStringGrid& grid, std::span<const std::size_t> entries) {
+    const auto rows = static_cast<std::size_t>(grid.RowCount() - 1);
+    if (entries.empty() || entries.size() >= rows || entries.back() > rows)
+        return false;
+    textfile::TextFile file(RecordFileName);
+    if (!OpenForReading(file))
+        return false;
+    // Read as RefillGrid reads it, and compared with the rows the grid would keep.
+    textfile::AnsiString name;
+    textfile::AnsiString disk;
+    textfile::AnsiString date;
+    bool same = true;
+    std::size_t next = 0;
+    for (std::size_t entry = 1; entry <= rows && same; ++entry) {
+        if (next < entries.size() && entries[next] == entry) {
+            ++next;
+            continue;
+        }
+        if (file.Eof()) {
+            same = false;
+            break;
+        }
+        file.ReadLn(name);
+        file.ReadLn(disk);
+        file.ReadLn(date);
+        // The rows are kept in the file's order: an entry's stored row is its number.
+        const int row = static_cast<int>(entry);
+        same = grid.DataCellView(1, row) == name && grid.DataCellView(2, row) == disk &&
+               grid.DataCellView(3, row) == date;
+    }
+    same = same && file.Eof();
+    file.Close();
+    if (!same)
+        return false;
+
+    const std::vector<int> dataRows(entries.begin(), entries.end());
+    grid.DeleteRows(dataRows);
+    for (int row = dataRows.front(); row < grid.RowCount(); ++row)
+        grid.SetDataCell(0, row, vcl::IntToStr(row));
+    return true;
 }
 
 void ShowEntry(vcl::TStringGrid& grid, int entry) {

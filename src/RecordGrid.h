@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
+
 namespace vcl {
 class TStringGrid;
 }
@@ -15,6 +18,12 @@ void NumberRows(vcl::TStringGrid& grid);
 // Makes the row that shows the entry numbered `entry` (its place in the file, from 1) current,
 // in the current column, and scrolls it into view. Past the last row it is the last row.
 void ShowEntry(vcl::TStringGrid& grid, int entry);
+
+// After the entries at these places (increasing) were deleted from the file: when the file
+// holds exactly the grid's other rows, their rows go from the grid, which keeps its order, and
+// the rows after them are numbered anew; true then. Otherwise (another program changed the
+// file meanwhile, or no row would be left) the grid is left as it was, to be filled anew.
+bool DropDeletedRows(vcl::TStringGrid& grid, std::span<const std::size_t> entries);
 
 // Tells a screen reader the order the rows are shown in: "по имени, по возрастанию" and the
 // like, nothing in the file's order.

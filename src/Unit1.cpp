@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "MainCommands.h"
+#include "RecordClipboard.h"
 #include "RecordFile.h"
 #include "RecordGrid.h"
 #include "Unit2.h"
@@ -13,13 +14,50 @@
 #include "csv/CsvWriter.h"
 #include "csv/ERefusal.h"
 #include "vcl/Application.h"
+#include "vcl/Clipboard.h"
 #include "vcl/OpenDialog.h"
 #include "vcl/SaveDialog.h"
 #include "vcl/ShortCut.h"
 #include "vcl/grid/StringGrid.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+#include <charconv>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <utility>
+
+namespace {
+
+// What a drop brings: one CSV or text file, or one folder; anything else is refused.
+struct TDropped {
+    QString path;
+    bool folder = false;
+};
+
+std::optional<TDropped> Dropped(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return std::nullopt;
+    const QFileInfo item(urls.front().toLocalFile());
+    if (item.isDir())
+        return TDropped{item.absoluteFilePath(), true};
+    const QString suffix = item.suffix().toLower();
+    if (item.isFile() && (suffix == QLatin1String("csv") || suffix == QLatin1String("txt")))
+        return TDropped{item.absoluteFilePath(), false};
+    return std::nullopt;
+}
+
+} // namespace
 
 TForm1* Form1 = nullptr;
 
@@ -36,6 +74,7 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent) {
     // A click on a header sorts the rows; the date column orders by the day.
     StringGrid1->SetColSortKind(3, vcl::TSortKind::Date);
     StringGrid1->OnSort = [this] { DescribeOrder(*StringGrid1); };
+    setAcceptDrops(true);
 }
 
 void TForm1::FormCreate() {
@@ -79,7 +118,12 @@ void TForm1::StringGrid1ContextPopup(const QPoint& mousePos) {
     int col = -1;
     int row = -1;
     grid.MouseToCell(mousePos.x(), mousePos.y(), col, row);
-    if (row >= grid.FixedRows())
+    // Inside the selection the menu is for all of it, as in a file manager.
+    const vcl::TGridRect selection = grid.Selection();
+    const bool selected =
+        row >= selection.Top && row <= selection.Bottom &&
+        (col < grid.FixedCols() || (col >= selection.Left && col <= selection.Right));
+    if (row >= grid.FixedRows() && !selected)
         grid.SetCurrent(col, row);
     PopupCommands(grid.viewport()->mapToGlobal(mousePos));
 }
@@ -118,19 +162,121 @@ void TForm1::FindNext() {
 void TForm1::EditCurrent() {
     vcl::TStringGrid& grid = *StringGrid1;
     const int row = grid.Row();
-    if (row < grid.FixedRows() || row >= grid.RowCount())
+    if (row < grid.FixedRows() || row >= grid.RowCount() || ShowsNoEntry())
         return;
-    if (grid.RowCount() == 2 && grid.CellView(1, 1).empty() && grid.CellView(2, 1).empty() &&
-        grid.CellView(3, 1).empty()) {
-        textfile::TextFile file(RecordFileName);
-        if (!OpenForReading(file))
-            return;
-        const bool empty = file.Eof();
-        file.Close();
-        if (empty)
-            return;
-    }
     Form5->Edit(row);
+}
+
+// An entry whose three texts are empty looks the same as the one empty row, so the file tells.
+bool TForm1::ShowsNoEntry() const {
+    const vcl::TStringGrid& grid = *StringGrid1;
+    if (grid.RowCount() != 2 || !grid.CellView(1, 1).empty() || !grid.CellView(2, 1).empty() ||
+        !grid.CellView(3, 1).empty())
+        return false;
+    textfile::TextFile file(RecordFileName);
+    if (!OpenForReading(file))
+        return true;
+    const bool empty = file.Eof();
+    file.Close();
+    return empty;
+}
+
+std::vector<std::pair<std::size_t, int>> TForm1::SelectedEntries() const {
+    const vcl::TStringGrid& grid = *StringGrid1;
+    const vcl::TGridRect rect = grid.Selection();
+    std::vector<std::pair<std::size_t, int>> entries;
+    entries.reserve(static_cast<std::size_t>(rect.Bottom - rect.Top + 1));
+    for (int row = rect.Top; row <= rect.Bottom; ++row) {
+        // The row's number is its entry's place in the file, in whatever order it is shown.
+        const std::string_view number = grid.CellView(0, row);
+        std::size_t entry = 0;
+        std::from_chars(number.data(), number.data() + number.size(), entry);
+        if (entry > 0)
+            entries.emplace_back(entry, row);
+    }
+    // A sorted view's rows lie scattered over the file: the rewrite goes through it in order.
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// Ctrl+X, "Вырезать": copied first, then deleted as Del deletes, with the question.
+void TForm1::CutSelected() {
+    CopySelected();
+    DeleteSelected();
+}
+
+// Ctrl+C, "Копировать".
+void TForm1::CopySelected() {
+    if (ShowsNoEntry())
+        return;
+    CopyCells(*StringGrid1, StringGrid1->Selection());
+}
+
+// Ctrl+V, "Вставить": the clipboard's text read as a CSV file is, a tab first among the
+// separators, as spreadsheets copy their cells.
+void TForm1::Paste() {
+    const QByteArray text = vcl::TClipboard::Text();
+    csv::CsvReader reader(csv::BlockBuffer::Text{text.toStdString()});
+    ImportEntries(reader);
+}
+
+// Ctrl+A, "Выделить всё".
+void TForm1::SelectAll() {
+    StringGrid1->SelectAll();
+}
+
+// Del, "Удалить выделенные": exactly the entries the selected rows show, at their places, not
+// their copies elsewhere; nothing is written unless the file still holds those texts there.
+void TForm1::DeleteSelected() {
+    if (ShowsNoEntry())
+        return;
+    const std::vector<std::pair<std::size_t, int>> entries = SelectedEntries();
+    if (entries.empty())
+        return;
+    if (!vcl::Application->Ask(
+            QString::fromUtf8("Удалить записей: %1?").arg(static_cast<qulonglong>(entries.size()))))
+        return;
+
+    vcl::TStringGrid& grid = *StringGrid1;
+    std::vector<std::size_t> places;
+    places.reserve(entries.size());
+    for (const auto& [entry, row] : entries)
+        places.push_back(entry);
+    std::size_t next = 0;
+    const auto shown = [&](std::size_t entry, std::span<const std::string_view> lines,
+                           std::vector<textfile::AnsiString>&) {
+        // Called in the places' order; an entry cut short by the end of the file shows its
+        // missing lines as empty texts.
+        const int row = entries[next++].second;
+        if (entries[next - 1].first != entry)
+            return false;
+        for (int col = 1; col <= LinesPerEntry; ++col) {
+            const auto line = static_cast<std::size_t>(col - 1);
+            const std::string_view text = line < lines.size() ? lines[line] : std::string_view();
+            if (grid.CellView(col, row) != text)
+                return false;
+        }
+        return true;
+    };
+    std::optional<textfile::Change> change = RewriteEntries(places, shown);
+    const vcl::TGridRect selection = grid.Selection();
+    if (!change) {
+        RefillGrid(grid, true);
+        NumberRows(grid);
+        vcl::Application->ShowInformation(
+            QString::fromUtf8("Записи изменились в файле, каталог показан заново."));
+        return;
+    }
+    // An undo shows the first entry that comes back.
+    KeepChange(std::move(*change), static_cast<int>(places.front()));
+    // The grid's other rows stay where they are, in a sorted view too, as long as the file
+    // holds just them; else it shows the file anew.
+    if (!DropDeletedRows(grid, places)) {
+        RefillGrid(grid, true);
+        NumberRows(grid);
+    }
+    // The row that followed the first deleted one stands where that one stood.
+    grid.SetCurrent(grid.Col(), std::min(selection.Top, grid.RowCount() - 1));
 }
 
 bool TForm1::CanUndo() const {
@@ -251,11 +397,16 @@ void TForm1::ExportCsv(const std::string& path) {
     vcl::Application->ShowInformation(QString::fromUtf8("Выгружено записей: %1.").arg(rows));
 }
 
-// Every entry of the file, or none: what cannot be an entry is named and nothing is added.
 void TForm1::ImportCsv(const std::string& path) {
+    csv::CsvReader reader(path);
+    ImportEntries(reader);
+}
+
+// Every entry of the file or the text, or none: what cannot be an entry is named and nothing
+// is added.
+void TForm1::ImportEntries(csv::CsvReader& csvFile) {
     int added = 0;
     try {
-        csv::CsvReader csvFile(path);
         csvFile.Open();
         // Opened at the first entry, so that a file without one changes nothing. A refusal
         // or a failure ends the append without its close, which cuts it back to what the
@@ -282,6 +433,43 @@ void TForm1::ImportCsv(const std::string& path) {
     if (added > 0)
         ShowEntry(*StringGrid1, StringGrid1->RowCount() - added);
     vcl::Application->ShowInformation(QString::fromUtf8("Добавлено записей: %1.").arg(added));
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (Dropped(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event) {
+    if (Dropped(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+// A file is imported as Ctrl+I imports it, without the dialog; a folder is read in the disk
+// window. The work waits until the drop is over, so that the file manager it came from is
+// not held while a box asks for an answer.
+void TForm1::dropEvent(QDropEvent* event) {
+    const std::optional<TDropped> dropped = Dropped(event->mimeData());
+    if (!dropped) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(
+        this,
+        [this, item = *dropped] {
+            vcl::Application->Dispatch([this, &item] {
+                if (item.folder)
+                    Form6->ShowFolder(item.path);
+                else
+                    ImportCsv(QFile::encodeName(item.path).toStdString());
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 // F1, "Клавиши".

@@ -7,7 +7,16 @@
 #include "vcl/Form.h"
 #include "vcl/PopupMenu.h"
 
+#include <QPoint>
+
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace csv {
+class CsvReader;
+}
 
 // The main window: the numbered grid of every entry and the buttons to add, delete and leave.
 class TForm1 : public vcl::TForm, public Ui::TForm1 {
@@ -42,6 +51,13 @@ public:
     bool SortedByName() const;
     bool SortedByDisk() const;
     bool SortedByDate() const;
+    // The rows the grid's selection covers: Ctrl+X, Ctrl+C, Del; Ctrl+A selects every row, and
+    // Ctrl+V appends the entries of the clipboard's text.
+    void CutSelected();
+    void CopySelected();
+    void Paste();
+    void DeleteSelected();
+    void SelectAll();
     void AddFromDisk();
     void ImportCsvAsked();
     void ExportCsvAsked();
@@ -64,9 +80,19 @@ public:
 
 protected:
     bool FormShortCut(int key, Qt::KeyboardModifiers held) override;
+    // A CSV or text file dropped on the window is imported, a folder opens the disk window.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void PopupCommands(const QPoint& screenPos);
+    // Every entry the reader gives, appended at once, or none.
+    void ImportEntries(csv::CsvReader& reader);
+    // Whether the grid shows only the one empty row of a file without entries.
+    bool ShowsNoEntry() const;
+    // The entries of the selected rows, by their places in the file, each with its row.
+    std::vector<std::pair<std::size_t, int>> SelectedEntries() const;
 
     // Refills the grid after an undo or a redo and shows the entry its step names.
     void ShowChanged(int entry);

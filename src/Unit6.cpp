@@ -206,6 +206,17 @@ void TForm6::ChooseFolder(const QString& folder) {
     reader_.Read(folder, CheckBox1->isChecked());
 }
 
+void TForm6::ShowFolder(const QString& folder) {
+    // Shown, the window reads the folder its field names.
+    if (!Visible()) {
+        LabeledEdit1->setText(QDir::toNativeSeparators(folder));
+        Show();
+        return;
+    }
+    Show();
+    ChooseFolder(folder);
+}
+
 // What the reading found. A folder that cannot be read adds nothing and says why.
 void TForm6::FolderRead(const disk::FolderContents& contents) {
     Label1->SetCaption(QString());

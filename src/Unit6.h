@@ -29,6 +29,8 @@ public:
     // Reads the folder into the window, as choosing it in the dialog or the list of disks
     // does.
     void ChooseFolder(const QString& folder);
+    // Shows the window with the folder read, as a folder dropped on the main window opens it.
+    void ShowFolder(const QString& folder);
     bool Reading() const noexcept { return reader_.Reading(); }
     // The question for the mounted disks that the drop-down shows.
     disk::VolumeQuery& Disks() noexcept { return volumes_; }

@@ -2,6 +2,7 @@
 
 #include "vcl/Form.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -127,23 +128,52 @@ void TApplication::ShowError(const QString& message) noexcept {
 
 void TApplication::ShowMessage(const QString& message, QMessageBox::Icon icon) noexcept {
     try {
-        const QPointer<QWidget> active = QApplication::activeWindow();
-        const QString caption = Title();
-        const QString text = MessageText(message);
-
-        QMessageBox box(icon, caption, text, QMessageBox::Ok);
-        box.setWindowModality(Qt::ApplicationModal);
-        // The text is read from the box's label; as its description too, it was read twice.
-        box.setAccessibleName(caption);
-        box.exec();
-
-        if (active) {
-            active->raise();
-            active->activateWindow();
-        }
+        RunBox(MessageText(message), icon, QMessageBox::Ok);
     } catch (...) {
         // As above.
     }
+}
+
+bool TApplication::Ask(const QString& question) noexcept {
+    try {
+        return RunBox(question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    } catch (...) {
+        // A question that could not be asked is not answered yes.
+        return false;
+    }
+}
+
+QMessageBox::StandardButton TApplication::RunBox(const QString& text, QMessageBox::Icon icon,
+                                                 QMessageBox::StandardButtons buttons) {
+    // A box right after another may come before the window the first one gave back its
+    // activation to has it again: then that is the main form.
+    QPointer<QWidget> active = QApplication::activeWindow();
+    if (!active && mainForm_ && mainForm_->isVisible())
+        active = mainForm_;
+    const QString caption = Title();
+
+    QMessageBox box(icon, caption, text, buttons);
+    box.setWindowModality(Qt::ApplicationModal);
+    // The text is read from the box's label; as its description too, it was read twice.
+    box.setAccessibleName(caption);
+    if (buttons.testFlag(QMessageBox::Yes)) {
+        // In Russian whatever translation Qt has; Enter says yes, Escape no.
+        box.button(QMessageBox::Yes)->setText(QString::fromUtf8("Да"));
+        box.button(QMessageBox::No)->setText(QString::fromUtf8("Нет"));
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    const QMessageBox::StandardButton answer =
+        clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
+
+    if (active) {
+        active->raise();
+        active->activateWindow();
+    }
+    return answer;
 }
 
 void TApplication::DestroyForms() {

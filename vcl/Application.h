@@ -71,6 +71,10 @@ public:
     // A message box as the failure's, for a refusal a handler words itself.
     void ShowError(const QString& message) noexcept;
 
+    // A question with the question icon and the title as caption, answered "Да" (Enter) or
+    // "Нет" (Escape, or the box closed); true for "Да". The text is shown as it is.
+    bool Ask(const QString& question) noexcept;
+
     // The text rule on its own: a full stop is appended unless the message is empty or its
     // last character's code is 46 or lower.
     static QString MessageText(const QString& message);
@@ -83,6 +87,10 @@ private:
     void AddForm(std::unique_ptr<TForm> form);
     void ShowUnknownException() noexcept;
     void ShowMessage(const QString& message, QMessageBox::Icon icon) noexcept;
+    // The box itself, modal to the whole application, the window that was active before
+    // active again afterwards; the button pressed.
+    QMessageBox::StandardButton RunBox(const QString& text, QMessageBox::Icon icon,
+                                       QMessageBox::StandardButtons buttons);
     void LoadTranslations();
 
     std::unique_ptr<QApplication> ownApplication_;

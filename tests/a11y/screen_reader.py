@@ -5,7 +5,7 @@ Run by screen_reader.sh inside a session bus of its own, with DISPLAY on a virtu
 Checks what a listener is told: each window's name (while its caption stays the one that is
 never shown), the grid's name and its cells with their texts and row numbers, the order its
 rows are sorted in, the grid's context menu with each command's name and key, the keys box
-(F1), and a message box that says its title, its text and its button once each.
+(F1), the question Del asks, and a message box that says its title, its text and its button once each.
 """
 
 import os
@@ -54,6 +54,11 @@ MENU = [
     ("Найти далее", "F3", True),
     ("Отменить", "Ctrl+Z", False),
     ("Повторить", "Ctrl+Y", False),
+    ("Вырезать", "Ctrl+X", True),
+    ("Копировать", "Ctrl+C", True),
+    ("Вставить", "Ctrl+V", True),
+    ("Удалить выделенные", "Del", True),
+    ("Выделить всё", "Ctrl+A", True),
     ("Сортировка", "", True),
     ("Добавить с диска…", "Ctrl+D", True),
     ("Импорт из CSV…", "Ctrl+I", True),
@@ -61,6 +66,10 @@ MENU = [
     ("Клавиши", "F1", True),
 ]
 KEYS_BOX_FIRST_LINE = "Клавиши главного окна:"
+
+# Del on the grid's current row asks first; "Нет" writes nothing.
+QUESTION_TEXT = "Удалить записей: 1?"
+QUESTION_BUTTONS = ["Да", "Нет"]
 
 # A data.txt that cannot be read, even by root: a directory of that name.
 BOX_TEXT = "File access denied."
@@ -438,6 +447,26 @@ def check_context_menu(program, main):
     program.wait_for_named_window(MAIN_NAME)
 
 
+def check_question(program, folder):
+    """Del in the grid: the question box, read once: its title, its question, its two buttons;
+    "Нет" leaves the file as it was."""
+    with open(os.path.join(folder, "data.txt"), "rb") as data:
+        before = data.read()
+    press_keys(MAIN_CAPTION, "Delete")
+    alert = program.wait_for_window("the question box", lambda w: w.getRole() == pyatspi.ROLE_ALERT)
+    read = texts_in(alert)
+    title = application_title(program.path)
+    check(len(read) == 4 and read[:2] == [title, QUESTION_TEXT]
+          and sorted(read[2:]) == sorted(QUESTION_BUTTONS),
+          "the question box reads %s, expected %s and the buttons %s once each"
+          % (read, [title, QUESTION_TEXT], QUESTION_BUTTONS))
+    press_button(alert, "Нет")
+    wait_for("the question box to close", lambda: not showing(alert))
+    program.wait_for_named_window(MAIN_NAME)
+    with open(os.path.join(folder, "data.txt"), "rb") as data:
+        check(data.read() == before, "the answer \"Нет\" changed data.txt")
+
+
 def catalogue(program_path, work, log):
     folder = os.path.join(work, "catalogue")
     os.mkdir(folder)
@@ -448,12 +477,13 @@ def catalogue(program_path, work, log):
         check_grid(main)
         check_order(main)
         check_context_menu(program, main)
+        check_question(program, folder)
         program.end()
     finally:
         program.kill()
     print("a11y: every window by its name, the grid '%s' with its rows' numbers and texts, "
           "its order in its description, its context menu's commands with their keys, the keys "
-          "box" % GRID_NAME)
+          "box, the question before a delete" % GRID_NAME)
 
 
 def message_box(program_path, work, log):

@@ -1,6 +1,7 @@
 // Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
-// add, a delete, an edit's save, the undo and the redo of a delete, an add and an edit, and the
-// adding of a disk's contents, its undo and its redo through the real windows: afterwards the file
+// add, a delete, an edit's save, the undo and the redo of a delete, an add and an edit, the
+// adding of a disk's contents, its undo and its redo, and the delete of the selected rows and its
+// undo, through the real windows: afterwards the file
 // holds the catalogue from before or after the action, the box gave the right message, nothing is
 // left beside the file, and the next action works.
 
@@ -50,11 +51,13 @@ enum class Action {
     RedoAdd,
     RedoEdit,
     RedoAddDisk,
+    DeleteSelection,
+    UndoDeleteSelection,
 };
 
 bool IsUndo(Action action) {
     return action == Action::Undo || action == Action::UndoAdd || action == Action::UndoEdit ||
-           action == Action::UndoAddDisk;
+           action == Action::UndoAddDisk || action == Action::UndoDeleteSelection;
 }
 
 bool IsRedo(Action action) {
@@ -178,7 +181,8 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
     // Back: the windows are as after any earlier action, and then the grid shows the file.
     Form3->BitBtn2->Click();
     SetFile(bytes);
-    if (action == Action::Delete || action == Action::Save || IsUndo(action) || IsRedo(action))
+    if (action == Action::Delete || action == Action::Save || action == Action::DeleteSelection ||
+        IsUndo(action) || IsRedo(action))
         Form3->BitBtn2->Click();
     if (action == Action::Undo || action == Action::Redo)
         Run(Action::Delete);
@@ -186,6 +190,8 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
         Run(Action::Add);
     if (action == Action::UndoEdit || action == Action::RedoEdit)
         Run(Action::Save);
+    if (action == Action::UndoDeleteSelection)
+        Run(Action::DeleteSelection);
     if (action == Action::UndoAddDisk || action == Action::RedoAddDisk) {
         Form6->Hide();
         Run(Action::AddDisk);
@@ -227,8 +233,16 @@ QStringList FaultTest::Run(Action action) {
         Form5->LabeledEdit3->SetText("T");
         Form5->BitBtn1->Click();
         break;
+    case Action::DeleteSelection:
+        // The second and third rows: the one between them and its copy stay.
+        Form1->StringGrid1->SetCurrent(1, 2);
+        QTest::keyClick(Form1->StringGrid1, Qt::Key_Down, Qt::ShiftModifier);
+        // As Del in the grid, which is not shown here to have the focus.
+        vcl::Application->Dispatch([] { Form1->DeleteSelected(); });
+        break;
     case Action::Undo:
     case Action::UndoAdd:
+    case Action::UndoDeleteSelection:
     case Action::UndoEdit:
     case Action::UndoAddDisk:
         QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
@@ -249,6 +263,10 @@ QStringList FaultTest::Run(Action action) {
     QStringList texts = boxes.Texts();
     // The box that tells of a disk's add that went through is no failure.
     texts.removeAll(QString::fromUtf8("Добавлено записей: 3."));
+    // Nor is the question a delete of the selection asks, answered yes.
+    texts.removeIf([](const QString& text) {
+        return text.startsWith(QString::fromUtf8("Удалить записей: "));
+    });
     return texts;
 }
 
@@ -324,6 +342,10 @@ void FaultTest::AddRows(Group group) {
         {"redo of an add in front of a Ctrl-Z", Action::RedoAdd,
          QByteArray("a\r\nb\r\nc\r\n\x1atail")},
         {"redo of a disk's contents", Action::RedoAddDisk, catalogue},
+        {"delete of the selection", Action::DeleteSelection, catalogue},
+        {"delete of the selection, LF alone and bytes after a Ctrl-Z", Action::DeleteSelection,
+         QByteArray("a\nb\nc\r\nd\r\ne\nf\r\ng\r\nh\r\ni\r\n\x1atail\n")},
+        {"undo of a delete of the selection", Action::UndoDeleteSelection, catalogue},
     };
     for (const Row& row : rows) {
         if (GroupOf(row.action) != group)

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
@@ -70,6 +71,9 @@ struct Seen {
     QByteArray data;
     QStringList boxes;
     bool menuShown = false;
+    int selectionTop = 0;
+    int selectionBottom = 0;
+    QString clipboard;
     bool operator==(const Seen&) const = default;
 };
 
@@ -80,7 +84,7 @@ Q_DECLARE_METATYPE(Seen)
 namespace QTest {
 template <> char* toString(const Seen& seen) {
     return qstrdup(QStringLiteral("find %1, edit %6, disk %7, row %2, data %3 bytes, boxes [%4], "
-                                  "menu %5")
+                                  "menu %5, selection %8 to %9, clipboard %10")
                        .arg(seen.findShown)
                        .arg(seen.row)
                        .arg(seen.data.size())
@@ -88,6 +92,9 @@ template <> char* toString(const Seen& seen) {
                        .arg(seen.menuShown)
                        .arg(seen.editShown)
                        .arg(seen.diskShown)
+                       .arg(seen.selectionTop)
+                       .arg(seen.selectionBottom)
+                       .arg(seen.clipboard)
                        .toUtf8()
                        .constData());
 }
@@ -175,8 +182,16 @@ void MainMenuTest::DeleteEntry(const QString& number) {
 }
 
 Seen MainMenuTest::Look(const MessageBoxCatcher& boxes) const {
-    return {Form4->isVisible(), Form5->isVisible(), Form6->isVisible(), Form1->StringGrid1->Row(),
-            app_->ReadData(),   boxes.Texts(),      Menu().isVisible()};
+    return {Form4->isVisible(),
+            Form5->isVisible(),
+            Form6->isVisible(),
+            Form1->StringGrid1->Row(),
+            app_->ReadData(),
+            boxes.Texts(),
+            Menu().isVisible(),
+            Form1->StringGrid1->Selection().Top,
+            Form1->StringGrid1->Selection().Bottom,
+            QGuiApplication::clipboard()->text()};
 }
 
 void MainMenuTest::holdsTheCommandsWithTheirKeys() {
@@ -186,8 +201,10 @@ void MainMenuTest::holdsTheCommandsWithTheirKeys() {
     QCOMPARE(Lines(Menu()),
              QStringList({"Изменить…\tF2", "Найти…\tCtrl+F", "Найти далее\tF3",
                           "Отменить\tCtrl+Z (greyed)", "Повторить\tCtrl+Y (greyed)", "-",
-                          "Сортировка\t", "-", "Добавить с диска…\tCtrl+D",
-                          "Импорт из CSV…\tCtrl+I", "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
+                          "Вырезать\tCtrl+X", "Копировать\tCtrl+C", "Вставить\tCtrl+V",
+                          "Удалить выделенные\tDel", "Выделить всё\tCtrl+A", "-", "Сортировка\t",
+                          "-", "Добавить с диска…\tCtrl+D", "Импорт из CSV…\tCtrl+I",
+                          "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
     for (const QAction* action : Menu().actions())
         QVERIFY(action->isSeparator() || action->isShortcutVisibleInContextMenu());
 }
@@ -309,7 +326,7 @@ void MainMenuTest::keysOpenTheMenuAtTheCurrentCell() {
     WaitForMenu();
     QCOMPARE(Menu().pos(), grid.viewport()->mapToGlobal(grid.CellRect(2, 3).bottomLeft()));
     QCOMPARE(grid.Row(), 3);
-    QCOMPARE(Menu().actions().size(), 13);
+    QCOMPARE(Menu().actions().size(), 19);
 }
 
 void MainMenuTest::escapeClosesTheMenuOnly() {
@@ -338,6 +355,12 @@ void MainMenuTest::eachItemDoesWhatItsKeyDoes_data() {
     QTest::newRow("redo") << "Повторить" << int(Qt::Key_Y) << ctrl << true;
     QTest::newRow("redo, Ctrl+Shift+Z")
         << "Повторить" << int(Qt::Key_Z) << int(ctrl | Qt::ShiftModifier) << true;
+    QTest::newRow("cut") << "Вырезать" << int(Qt::Key_X) << ctrl << false;
+    QTest::newRow("copy") << "Копировать" << int(Qt::Key_C) << ctrl << false;
+    QTest::newRow("paste") << "Вставить" << int(Qt::Key_V) << ctrl << false;
+    QTest::newRow("delete the selected")
+        << "Удалить выделенные" << int(Qt::Key_Delete) << 0 << false;
+    QTest::newRow("select all") << "Выделить всё" << int(Qt::Key_A) << ctrl << false;
     QTest::newRow("a disk's contents") << "Добавить с диска…" << int(Qt::Key_D) << ctrl << false;
     // The CSV commands open a file dialog, which tst_csv answers for their keys.
     QTest::newRow("keys") << "Клавиши" << int(Qt::Key_F1) << 0 << false;
@@ -357,6 +380,7 @@ void MainMenuTest::eachItemDoesWhatItsKeyDoes() {
         if (undone)
             Form1->Undo();
         Form4->LabeledEdit1->setText(QStringLiteral("Новости"));
+        QGuiApplication::clipboard()->clear();
         Form1->StringGrid1->SetCurrent(1, 1);
         // F2 and Enter are the grid's keys.
         Form1->activateWindow();
@@ -442,6 +466,12 @@ void MainMenuTest::f1ShowsEveryKey() {
                          "F3 — найти следующую запись с тем же текстом.\n"
                          "Ctrl+Z — отменить последнее изменение каталога, и так шаг за шагом.\n"
                          "Ctrl+Y, Ctrl+Shift+Z — повторить изменение, отменённое последним.\n"
+                         "Ctrl+X — скопировать выделенные строки и удалить их записи.\n"
+                         "Ctrl+C — скопировать выделенные ячейки имени, диска и даты для "
+                         "таблицы.\n"
+                         "Ctrl+V — добавить записи из скопированного текста или таблицы.\n"
+                         "Del — удалить записи выделенных строк.\n"
+                         "Ctrl+A — выделить все строки.\n"
                          "Ctrl+1 — показать записи в порядке файла.\n"
                          "Ctrl+2 — упорядочить по имени, второй раз в обратном порядке.\n"
                          "Ctrl+3 — упорядочить по диску, второй раз в обратном порядке.\n"

@@ -69,6 +69,8 @@ private slots:
 
     void messageBox();
     void activeWindowIsActiveAgain();
+    void questionIsAnsweredYesOrNo_data();
+    void questionIsAnsweredYesOrNo();
     void dispatchShowsEveryFailure_data();
     void dispatchShowsEveryFailure();
 
@@ -194,6 +196,42 @@ void ApplicationTest::activeWindowIsActiveAgain() {
     vcl::Application->ShowException(std::runtime_error("Disk full"));
     QCOMPARE(probe.Texts(), QStringList{"Disk full."});
     QTRY_COMPARE(QApplication::activeWindow(), &before);
+}
+
+void ApplicationTest::questionIsAnsweredYesOrNo_data() {
+    QTest::addColumn<int>("key"); // 0: the box closed without a button
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    QTest::newRow("closed") << 0 << false;
+}
+
+void ApplicationTest::questionIsAnsweredYesOrNo() {
+    QFETCH(int, key);
+    QFETCH(bool, yes);
+    vcltest::MessageBoxProbe probe([key](QMessageBox& box) {
+        if (key != 0)
+            QTest::keyClick(&box, static_cast<Qt::Key>(key));
+    });
+    const QString question = QString::fromUtf8("Удалить записей: 3?");
+    QCOMPARE(vcl::Application->Ask(question), yes);
+
+    QCOMPARE(probe.Boxes().size(), 1);
+    const vcltest::SeenBox& box = probe.Boxes().front();
+    // The question as it is: no full stop after its mark.
+    QCOMPARE(box.text, question);
+    QCOMPARE(box.caption, vcl::Application->Title());
+    QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    QStringList buttons = box.buttonTexts;
+    buttons.sort();
+    QCOMPARE(buttons, QString::fromUtf8("Да|Нет").split('|'));
+    QCOMPARE(box.modality, Qt::ApplicationModal);
+    // Read once each: the title, the question, the two buttons.
+    QCOMPARE(box.accessibleTexts.mid(0, 2), (QStringList{box.caption, box.text}));
+    QStringList read = box.accessibleTexts.mid(2);
+    read.sort();
+    QCOMPARE(read, buttons);
 }
 
 void ApplicationTest::dispatchShowsEveryFailure_data() {

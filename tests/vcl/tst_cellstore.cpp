@@ -45,6 +45,8 @@ private slots:
     void droppingRowsKeepsTheRestExact_data();
     void droppingRowsKeepsTheRestExact();
     void columnsAreReLaid();
+    void removedRowsGoAndTheRestMoveUp_data();
+    void removedRowsGoAndTheRestMoveUp();
 };
 
 void TestCellStore::sizesRoundTrip_data() {
@@ -257,6 +259,57 @@ void TestCellStore::droppingRowsKeepsTheRestExact() {
         QVERIFY(store.Get(1, row).empty());
     QVERIFY(store.Get(1, kept + 3).empty());
     QCOMPARE(store.LiveBytes(), live);
+}
+
+void TestCellStore::removedRowsGoAndTheRestMoveUp_data() {
+    QTest::addColumn<QList<int>>("removed");
+    QTest::newRow("one in the middle") << QList<int>{50000};
+    QTest::newRow("scattered, across blocks") << QList<int>{0, 1, 7, 65535, 65536, 99998};
+    QTest::newRow("the last") << QList<int>{99999};
+    QTest::newRow("every other") << QList<int>();
+}
+
+// Inline, pooled and long texts alike: the kept ones read as before, each one row up for every
+// removed row before it; what was removed is gone, and the store's count of live bytes agrees.
+void TestCellStore::removedRowsGoAndTheRestMoveUp() {
+    QFETCH(QList<int>, removed);
+    constexpr int kRows = 100000;
+    if (removed.isEmpty())
+        for (int row = 0; row < kRows; row += 2)
+            removed << row;
+    TCellStore store(3, kRows);
+    auto text = [](int row, int col) {
+        if (row % 1000 == 5 && col == 2)
+            return Text(row, 0x10000);
+        return Text(row * 3 + col, static_cast<std::size_t>((row + col) % 30));
+    };
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < 3; ++col)
+            store.Set(col, row, text(row, col));
+    const std::vector<int> rows(removed.begin(), removed.end());
+    store.RemoveRows(rows);
+    QCOMPARE(store.RowCount(), kRows - static_cast<int>(rows.size()));
+    std::size_t live = 0;
+    std::size_t next = 0;
+    int at = 0;
+    for (int row = 0; row < kRows; ++row) {
+        if (next < rows.size() && rows[next] == row) {
+            ++next;
+            continue;
+        }
+        for (int col = 0; col < 3; ++col) {
+            const std::string expected = text(row, col);
+            QCOMPARE(store.Get(col, at), std::string_view(expected));
+            if (expected.size() > 7)
+                live += expected.size();
+        }
+        ++at;
+    }
+    QCOMPARE(store.LiveBytes(), live);
+    // The rows given back come empty.
+    store.SetRowCount(kRows);
+    for (int row = at; row < kRows; ++row)
+        QVERIFY(store.Get(0, row).empty() && store.Get(2, row).empty());
 }
 
 void TestCellStore::columnsAreReLaid() {

@@ -24,6 +24,8 @@ private slots:
     void refillPausesTheOrder_data();
     void refillPausesTheOrder();
     void rowsAddedAndDroppedWhileSorted();
+    void deletedRowsKeepTheOrder_data();
+    void deletedRowsKeepTheOrder();
     void findGoesDownTheRowsAsShown_data();
     void findGoesDownTheRowsAsShown();
 
@@ -148,6 +150,48 @@ void TestGridOrder::rowsAddedAndDroppedWhileSorted() {
     QCOMPARE(Column(1), (std::vector<std::string>{"a", "c"}));
     QCOMPARE(grid_->ShownRow(1), 2);
     QCOMPARE(grid_->ShownRow(2), 1);
+}
+
+void TestGridOrder::deletedRowsKeepTheOrder_data() {
+    QTest::addColumn<int>("sortCol");
+    QTest::addColumn<QList<int>>("removed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QList<int>>("dataRows");
+    // Stored: 1 "d", 2 "b", 3 "e", 4 "a", 5 "c"; by name: a b c d e.
+    QTest::newRow("sorted, scattered")
+        << 1 << QList<int>{2, 5} << QStringList{"a", "d", "e"} << QList<int>{3, 1, 2};
+    QTest::newRow("sorted, the first stored")
+        << 1 << QList<int>{1} << QStringList{"a", "b", "c", "e"} << QList<int>{3, 1, 4, 2};
+    QTest::newRow("stored order") << -1 << QList<int>{1, 4} << QStringList{"b", "e", "c"}
+                                  << QList<int>{1, 2, 3};
+    // Asked to remove every row, the grid would have none left: it leaves them all.
+    QTest::newRow("not every row")
+        << 1 << QList<int>{1, 2, 3, 4, 5} << QStringList{"a", "b", "c", "d", "e"}
+        << QList<int>{4, 2, 5, 1, 3};
+}
+
+// The rows left are shown in the order they were, without a sort, and their stored rows moved
+// up past the removed ones.
+void TestGridOrder::deletedRowsKeepTheOrder() {
+    QFETCH(int, sortCol);
+    QFETCH(QList<int>, removed);
+    QFETCH(QStringList, shown);
+    QFETCH(QList<int>, dataRows);
+    Fill({"d", "b", "e", "a", "c"});
+    grid_->SortBy(sortCol, false);
+    const std::vector<int> rows(removed.begin(), removed.end());
+    grid_->DeleteRows(rows);
+    QStringList texts;
+    for (const std::string& text : Column(1))
+        texts << QString::fromStdString(text);
+    QCOMPARE(texts, shown);
+    QList<int> stored;
+    for (int row = 1; row < grid_->RowCount(); ++row) {
+        stored.push_back(grid_->DataRow(row));
+        QCOMPARE(grid_->ShownRow(grid_->DataRow(row)), row);
+    }
+    QCOMPARE(stored, dataRows);
+    QCOMPARE(grid_->SortCol(), sortCol);
 }
 
 void TestGridOrder::findGoesDownTheRowsAsShown_data() {

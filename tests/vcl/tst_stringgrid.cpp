@@ -137,6 +137,7 @@ private slots:
     void clicksSelect_data();
     void clicksSelect();
     void draggingSelectsAndScrolls();
+    void selectAllKeepsTheCurrentCell();
     void shrinkingClampsCurrentCellAndTopRow();
 
     void accessibleTableReadsCellsWithRowNumbers();
@@ -1015,6 +1016,25 @@ void TestStringGrid::accessibleCellsOfDroppedRowsGo() {
     // The row comes back empty, and so does what a screen reader hears.
     grid_->SetRowCount(10);
     QCOMPARE(table->cellAt(8, 2)->text(QAccessible::Name), QString());
+}
+
+// Every scrollable cell is selected and the current cell stays where it is; Shift and a key go
+// on from it.
+void TestStringGrid::selectAllKeepsTheCurrentCell() {
+    vcl::TStringGrid grid;
+    grid.SetColCount(4);
+    grid.SetRowCount(1001);
+    grid.SetCurrent(2, 500);
+    grid.SelectAll();
+    QCOMPARE(grid.Selection(), (vcl::TGridRect{1, 1, 3, 1000}));
+    QCOMPARE(grid.Col(), 2);
+    QCOMPARE(grid.Row(), 500);
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(grid.Selection(), (vcl::TGridRect{2, 500, 2, 501}));
+    // A click alone selects the one cell again.
+    grid.SelectAll();
+    grid.SetCurrent(1, 3);
+    QCOMPARE(grid.Selection(), (vcl::TGridRect{1, 3, 1, 3}));
 }
 
 QTEST_MAIN(TestStringGrid)

@@ -252,6 +252,30 @@ void TCellStore::SetRowCount(int rows) {
     MaybeCompact();
 }
 
+void TCellStore::RemoveRows(std::span<const int> rows) {
+    if (rows.empty())
+        return;
+    const int kept = rows_ - static_cast<int>(rows.size());
+    for (int col = 0; col < cols_; ++col) {
+        std::size_t next = 0;
+        int to = rows.front();
+        for (int row = rows.front(); row < rows_; ++row) {
+            Handle& cell = At(col, row);
+            if (next < rows.size() && rows[next] == row) {
+                ++next;
+                if ((cell & kTagMask) > kMaxInline)
+                    Release(cell);
+                continue;
+            }
+            At(col, to++) = cell;
+        }
+        // What moved up is no longer where it was: the rows past the end hold nothing.
+        for (int row = kept; row < rows_; ++row)
+            At(col, row) = Handle{0};
+    }
+    SetRowCount(kept);
+}
+
 void TCellStore::SetColCount(int cols) {
     cols = std::max(cols, 0);
     if (cols == cols_)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     // New rows and columns are empty; the cells of dropped ones are gone for good.
     void SetColCount(int cols);
     void SetRowCount(int rows);
+    // Removes these rows (increasing, each in the store); the rows after them move up.
+    void RemoveRows(std::span<const int> rows);
     // One empty row more, in amortised constant time: the way a store is filled.
     void AddRow() {
         if (static_cast<std::size_t>(rows_) < capacity_)

@@ -80,6 +80,31 @@ void TGridOrder::Resize(int rows) {
     }
 }
 
+void TGridOrder::RemoveStored(std::span<const int> rows) {
+    if (!Mapped() || rows.empty())
+        return;
+    // Each stored row's new number: less by the removed ones before it, -1 for a removed one.
+    std::vector<int> moved(stored_.size());
+    std::size_t next = 0;
+    for (std::size_t row = 0; row < moved.size(); ++row) {
+        if (next < rows.size() && static_cast<std::size_t>(rows[next]) == row) {
+            ++next;
+            moved[row] = -1;
+            continue;
+        }
+        moved[row] = static_cast<int>(row - next);
+    }
+    std::vector<int> stored;
+    stored.reserve(stored_.size() - next);
+    for (const int row : stored_)
+        if (moved[static_cast<std::size_t>(row)] >= 0)
+            stored.push_back(moved[static_cast<std::size_t>(row)]);
+    stored_ = std::move(stored);
+    shown_.resize(stored_.size());
+    for (std::size_t at = 0; at < stored_.size(); ++at)
+        shown_[static_cast<std::size_t>(stored_[at])] = static_cast<int>(at);
+}
+
 int TGridOrder::FindRow(const TCellStore& cells, const TTextFinder& text, int firstCol, int lastCol,
                         int firstRow, int from, int to) const noexcept {
     if (!Mapped())

@@ -2,6 +2,7 @@
 
 #include "vcl/grid/ColumnSort.h"
 
+#include <span>
 #include <vector>
 
 namespace vcl {
@@ -41,6 +42,9 @@ public:
     void Resume(const TCellStore& cells, int firstRow);
     // The store now has this many rows: new ones are shown last, dropped ones go.
     void Resize(int rows);
+    // These stored rows (increasing) are gone from the store and the rows after them moved
+    // up: the others are shown in the order they were.
+    void RemoveStored(std::span<const int> rows);
 
     // The first shown row from `from` up to, not including, `to` one of whose cells in
     // columns firstCol to lastCol holds the text, or -1; stored rows before firstRow are

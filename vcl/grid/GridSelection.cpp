@@ -31,6 +31,11 @@ void TGridSelection::MoveRow(int row) noexcept {
     row_ = row;
 }
 
+void TGridSelection::SelectAll(int firstCol, int lastCol, int firstRow, int lastRow) noexcept {
+    anchor_ = {col_, row_};
+    rect_ = {firstCol, firstRow, lastCol, lastRow};
+}
+
 void TGridSelection::ClampTo(int firstCol, int lastCol, int firstRow, int lastRow) noexcept {
     auto clampCol = [&](int col) { return std::clamp(col, firstCol, lastCol); };
     auto clampRow = [&](int row) { return std::clamp(row, firstRow, lastRow); };

@@ -35,6 +35,9 @@ public:
     // selection of one row comes along, a larger one, whose rows are scattered now, shrinks
     // to the cell.
     void MoveRow(int row) noexcept;
+    // Selects every one of these cells; the current cell stays where it is, and is the anchor
+    // a move with Shift goes on from.
+    void SelectAll(int firstCol, int lastCol, int firstRow, int lastRow) noexcept;
     // Brings the current cell, the anchor and the selection inside these cells.
     void ClampTo(int firstCol, int lastCol, int firstRow, int lastRow) noexcept;
 

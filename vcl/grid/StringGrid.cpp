@@ -65,6 +65,22 @@ void TStringGrid::ResizeRows(int count) {
     RequestRepaint();
 }
 
+void TStringGrid::DeleteRows(std::span<const int> dataRows) {
+    if (dataRows.empty())
+        return;
+    const int kept = RowCount() - static_cast<int>(dataRows.size());
+    if (dataRows.front() < FixedRows() || dataRows.back() >= RowCount() || kept <= FixedRows())
+        return;
+    cells_.RemoveRows(dataRows);
+    order_.RemoveStored(dataRows);
+    const TGridRect old = selection_.Rect();
+    ClampToCells();
+    MarkRangeDirty();
+    RequestRepaint();
+    if (selection_.Rect() != old)
+        selection_.NotifySelection(*this, ColCount(), old);
+}
+
 void TStringGrid::SetFixedCols(int count) {
     count = std::clamp(count, 0, ColCount() - 1);
     if (count == FixedCols())
@@ -134,6 +150,15 @@ void TStringGrid::SelectRow(int row) {
     // The far end of the row is the anchor, so Shift and a key go on from the whole row.
     selection_.SetAnchor(ColCount() - 1, row);
     MoveCurrent(FixedCols(), row, true);
+}
+
+void TStringGrid::SelectAll() {
+    const TGridRect old = selection_.Rect();
+    selection_.SelectAll(FixedCols(), ColCount() - 1, FixedRows(), RowCount() - 1);
+    if (selection_.Rect() == old)
+        return;
+    RequestRepaint();
+    selection_.NotifySelection(*this, ColCount(), old);
 }
 
 void TStringGrid::SetTopRow(int row) {

@@ -29,6 +29,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace vcl {
@@ -104,14 +105,31 @@ public:
             RequestRepaint();
     }
 
+    // The same by stored row, whatever order the rows are shown in: a pass down the rows as
+    // they are stored reads and writes them one after another.
+    std::string_view DataCellView(int col, int dataRow) const noexcept {
+        return cells_.Get(col, dataRow);
+    }
+    void SetDataCell(int col, int dataRow, std::string_view text) {
+        cells_.Set(col, dataRow, text);
+        if (!repaintRequested_)
+            RequestRepaint();
+    }
+
     // The current cell and the selected rectangle (which holds the current cell).
     int Col() const noexcept { return selection_.Col(); }
     int Row() const noexcept { return selection_.Row(); }
     void SetCurrent(int col, int row);
     TGridRect Selection() const noexcept { return selection_.Rect(); }
+    // Removes these stored rows (increasing, never all the scrollable ones); the rows after
+    // them move up, and the rest are shown in the order they were, sorted or not. The current
+    // cell stays at its place in the view, or goes to the last row.
+    void DeleteRows(std::span<const int> dataRows);
     // Makes the row's first scrollable cell current and selects that row alone, scrolling
     // the least it must to show it, as a move by the keyboard does.
     void SelectRow(int row);
+    // Selects every scrollable cell of every scrollable row; the current cell stays.
+    void SelectAll();
 
     // The first row from `from` up to, not including, `to` that holds the text in one of its
     // scrollable columns, or -1. The fixed columns are not searched. Rows are looked at in

@@ -10,6 +10,7 @@
 #include "textfile/CodePage.h"
 #include "vcl/Application.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -115,7 +116,8 @@ void AppFixture::WriteData(const QByteArray& bytes) const {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-MessageBoxCatcher::MessageBoxCatcher() : timer_(std::make_unique<QTimer>()) {
+MessageBoxCatcher::MessageBoxCatcher(int questionKey)
+    : timer_(std::make_unique<QTimer>()), questionKey_(questionKey) {
     QObject::connect(timer_.get(), &QTimer::timeout, [this] { Poll(); });
     timer_->start(10);
 }
@@ -129,10 +131,18 @@ void MessageBoxCatcher::Poll() {
     texts_ << box->text();
     captions_ << box->windowTitle();
     icons_ << static_cast<int>(box->icon());
+    QStringList buttons;
+    for (const QAbstractButton* button : box->buttons())
+        buttons << button->text();
+    buttons.sort();
+    buttons_ << buttons.join('|');
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window != box && window->isVisible() && qobject_cast<vcl::TForm*>(window))
             windowVisible_ = true;
-    box->accept();
+    if (box->buttons().size() > 1)
+        QTest::keyClick(box, static_cast<Qt::Key>(questionKey_));
+    else
+        box->accept();
 }
 
 #if defined(_WIN32)

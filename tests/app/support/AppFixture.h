@@ -52,10 +52,11 @@ QString ProgramTitle();
 // Makes the program's own application object once per test program.
 void EnsureApplication();
 
-// Answers every message box that comes up while it lives, and keeps what each one said.
+// Answers every message box that comes up while it lives, and keeps what each one said. A
+// question (a box of more than one button) is answered with the key: Enter says yes.
 class MessageBoxCatcher {
 public:
-    MessageBoxCatcher();
+    explicit MessageBoxCatcher(int questionKey = Qt::Key_Return);
     ~MessageBoxCatcher();
     MessageBoxCatcher(const MessageBoxCatcher&) = delete;
     MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
@@ -64,6 +65,8 @@ public:
     const QStringList& Captions() const noexcept { return captions_; }
     // Each box's icon, as the number of its QMessageBox::Icon.
     const QList<int>& Icons() const noexcept { return icons_; }
+    // Each box's buttons' texts, joined by "|".
+    const QStringList& Buttons() const noexcept { return buttons_; }
     // Whether any of the program's windows was visible while a box was shown.
     bool WindowVisibleDuringBox() const noexcept { return windowVisible_; }
 
@@ -74,6 +77,8 @@ private:
     QStringList texts_;
     QStringList captions_;
     QList<int> icons_;
+    QStringList buttons_;
+    int questionKey_;
     bool windowVisible_ = false;
 };
 
