@@ -23,3 +23,8 @@ void OpenForAppending(textfile::TextFile& file) {
         file.Rewrite();
     }
 }
+
+std::optional<textfile::Change> RewriteEntries(std::span<const std::size_t> places,
+                                               const textfile::EntryRewrite::Decide& decide) {
+    return textfile::EntryRewrite::Run(RecordFileName, LinesPerEntry, places, decide);
+}

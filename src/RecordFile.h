@@ -1,6 +1,12 @@
 #pragma once
 
+#include "textfile/Change.h"
+#include "textfile/EntryRewrite.h"
 #include "textfile/TextFile.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
 
 // The catalogue's one file, found in the current directory at each open.
 inline constexpr const char* RecordFileName = "data.txt";
@@ -14,3 +20,9 @@ bool OpenForReading(textfile::TextFile& file);
 
 // Opens the record file for appending entries, or creates it when it is missing.
 void OpenForAppending(textfile::TextFile& file);
+
+// Removes or replaces the entries at the places (numbers from 1, increasing) in one rewrite of
+// the record file that keeps every other byte; see textfile::EntryRewrite. std::nullopt when
+// nothing was written.
+std::optional<textfile::Change> RewriteEntries(std::span<const std::size_t> places,
+                                               const textfile::EntryRewrite::Decide& decide);

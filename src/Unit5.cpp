@@ -10,6 +10,11 @@
 #include <QShowEvent>
 
 #include <charconv>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 TForm5* Form5 = nullptr;
 
@@ -45,40 +50,30 @@ void TForm5::BitBtn1Click() {
         return;
     }
 
-    // The entry is where the grid was filled from, unless the file has changed since.
-    textfile::TextFile file(RecordFileName);
-    bool unchanged = false;
-    if (OpenForReading(file)) {
-        textfile::AnsiString name;
-        textfile::AnsiString disk;
-        textfile::AnsiString date;
-        for (int entry = 1; entry <= entry_ && !file.Eof(); ++entry) {
-            if (entry == entry_)
-                file.Mark();
-            file.ReadLn(name);
-            file.ReadLn(disk);
-            file.ReadLn(date);
-            unchanged =
-                entry == entry_ && name == shown_[0] && disk == shown_[1] && date == shown_[2];
-        }
-    }
+    // The entry is where the grid was filled from, unless the file has changed since: then
+    // nothing is written.
+    const std::size_t place = entry_ > 0 ? static_cast<std::size_t>(entry_) : 0;
+    std::optional<textfile::Change> change;
+    if (place > 0)
+        change = RewriteEntries(
+            std::span(&place, 1), [&](std::size_t, std::span<const std::string_view> lines,
+                                      std::vector<textfile::AnsiString>& replacement) {
+                // The lines an entry cut short lacks read as empty.
+                for (std::size_t i = 0; i < shown_.size(); ++i)
+                    if ((i < lines.size() ? lines[i] : std::string_view()) != shown_[i])
+                        return false;
+                replacement.assign(typed.begin(), typed.end());
+                return true;
+            });
     vcl::TStringGrid& grid = *Form1->StringGrid1;
-    if (!unchanged) {
-        // A reading loses nothing when it closes.
-        if (file.IsOpen())
-            file.Close();
+    if (!change) {
         RefillGrid(grid, true);
         NumberRows(grid);
         vcl::Application->ShowInformation(
             QString::fromUtf8("Запись изменилась в файле, каталог показан заново."));
         return;
     }
-
-    file.RewriteMarked();
-    file.WriteLn(typed[0]);
-    file.WriteLn(typed[1]);
-    file.WriteLn(typed[2]);
-    Form1->KeepChange(file.CloseKeepingChange(), entry_);
+    Form1->KeepChange(std::move(*change), entry_);
     // Written: should the refill fail, saving again has nothing left to write.
     shown_ = typed;
 

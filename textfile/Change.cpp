@@ -4,6 +4,7 @@
 #include "textfile/Io.h"
 #include "textfile/LockedFile.h"
 #include "textfile/SpreadFingerprint.h"
+#include "textfile/TemporaryFile.h"
 
 #include <utility>
 
@@ -19,9 +20,21 @@ Change Change::Appended(const Fingerprint& before, const Fingerprint& added) noe
     return change;
 }
 
+Change Change::Rewritten(const Fingerprint& before, const Fingerprint& after,
+                         ByteEdits edits) noexcept {
+    Change change;
+    change.rewritten_ = true;
+    change.before_ = before;
+    change.added_ = after;
+    change.edits_ = std::move(edits);
+    return change;
+}
+
 bool Change::TakeBack(const std::string& name) const {
     if (appended_)
         return TakeBackAppend(name);
+    if (rewritten_)
+        return TakeBackRewrite(name);
     return replaced_.TakeBack(name);
 }
 
@@ -75,6 +88,43 @@ bool Change::TakeBackAppend(const std::string& name) const {
         }
         throw;
     }
+    return true;
+}
+
+// The file is made anew from its bytes and the edits, while it hashes as the rewrite left it.
+bool Change::TakeBackRewrite(const std::string& name) const {
+    std::string base;
+    const FileDescriptor folder = io::OpenFolderOf(name, base);
+    LockedFile current;
+    if (!Replacement::OpenToTakeBack(folder.Get(), base, current))
+        return false;
+    if (current.Size() != added_.size)
+        return false;
+    TemporaryFile temporary;
+    bool fits = false;
+    std::exception_ptr writeFailure;
+    const Fingerprint now = Replacement::FingerprintWhile(
+        current.Fd(),
+        [&] {
+            TemporaryFile::RemoveLeftOvers(folder.Get(), base);
+            temporary = TemporaryFile::Create(folder.Get(), base, current.Permissions());
+            fits = edits_.Apply(ByteEdits::Way::Back, current.Fd(), temporary.Fd());
+            if (fits)
+                io::Sync(temporary.Fd());
+        },
+        writeFailure);
+    // A file that has changed has nothing to undo, whatever else failed.
+    if (now != added_)
+        return false;
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
+    if (!fits)
+        return false;
+#if defined(_WIN32)
+    // As in every rewrite: Windows renames over no file that is still open.
+    current = LockedFile();
+#endif
+    temporary.Replace(base);
     return true;
 }
 

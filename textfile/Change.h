@@ -1,5 +1,6 @@
 #pragma once
 
+#include "textfile/ByteEdits.h"
 #include "textfile/Replacement.h"
 
 #include <string>
@@ -20,8 +21,14 @@ public:
     // Bytes added at the end of a file whose first before.size bytes stayed as they were.
     // before is a SpreadFingerprint; added the plain fingerprint of the bytes added.
     static Change Appended(const Fingerprint& before, const Fingerprint& added) noexcept;
+    // A rewrite that changed the file as the edits say. before is a SpreadFingerprint of the
+    // whole file before it, after the plain fingerprint of the whole file it left.
+    static Change Rewritten(const Fingerprint& before, const Fingerprint& after,
+                            ByteEdits edits) noexcept;
 
-    [[nodiscard]] bool IsKept() const noexcept { return appended_ || replaced_.IsKept(); }
+    [[nodiscard]] bool IsKept() const noexcept {
+        return appended_ || rewritten_ || replaced_.IsKept();
+    }
 
     // Writes the file under name back as it was before the change, but only while it is byte
     // for byte what the change left; otherwise, or when nothing is kept, it writes nothing and
@@ -31,9 +38,12 @@ public:
 
 private:
     bool TakeBackAppend(const std::string& name) const;
+    bool TakeBackRewrite(const std::string& name) const;
 
     Replacement replaced_;
     bool appended_ = false;
+    bool rewritten_ = false;
+    ByteEdits edits_;
     Fingerprint before_;
     Fingerprint added_;
 };

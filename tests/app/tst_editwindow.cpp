@@ -475,8 +475,9 @@ void EditWindowTest::failedSaveKeepsWindowAndTexts() {
     QCOMPARE(app_->ReadData(), QByteArray("a\r\n1\r\nx\r\ntyped\r\nD\r\nT\r\n"));
 }
 
-// Another program appends just as the save has read the entry and is about to write: the
-// rewrite, made from what was read, would lose that, so it is refused.
+// Another program appends just before the save takes the file: the save reads and writes it
+// under one lock, so what was added is read with the rest and kept; nothing can come in
+// between the reading and the writing.
 void EditWindowTest::writerBetweenReadingAndRewriteIsKept() {
     const QByteArray bytes("a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n");
     Start(bytes);
@@ -486,8 +487,7 @@ void EditWindowTest::writerBetweenReadingAndRewriteIsKept() {
     {
         MessageBoxCatcher boxes;
         textfile::FaultPlan plan;
-        // The save's second lock is its rewrite's.
-        plan.Before(textfile::FaultPlan::Call::Lock, 2, [this] {
+        plan.Before(textfile::FaultPlan::Call::Lock, 1, [this] {
             QFile file(app_->Path());
             QVERIFY(file.open(QIODevice::Append));
             file.write("c\r\n3\r\nz\r\n");
@@ -495,14 +495,9 @@ void EditWindowTest::writerBetweenReadingAndRewriteIsKept() {
         QTest::mouseClick(Form5->BitBtn1, Qt::LeftButton);
         texts = boxes.Texts();
     }
-    QCOMPARE(texts, QStringList{"I/O error 32."});
-    QCOMPARE(app_->ReadData(), bytes + "c\r\n3\r\nz\r\n");
-    QVERIFY(Form5->isVisible());
-    QCOMPARE(Form5->LabeledEdit1->text(), QString("typed"));
-
-    // Tried again, it goes through, and keeps what the other program added.
-    QCOMPARE(Save(), QStringList());
+    QCOMPARE(texts, QStringList());
     QCOMPARE(app_->ReadData(), QByteArray("typed\r\nD\r\nT\r\nb\r\n2\r\ny\r\nc\r\n3\r\nz\r\n"));
+    QVERIFY(!Form5->isVisible());
 }
 
 QTEST_MAIN(EditWindowTest)

@@ -1,0 +1,349 @@
+#include "OutsideOpening.h"
+#include "ScratchDirectory.h"
+
+#include "textfile/Change.h"
+#include "textfile/EntryRewrite.h"
+#include "textfile/FaultPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace textfile_test {
+namespace {
+
+using namespace std::string_literals;
+using Lines = std::vector<std::string>;
+
+// What the rewrite does at one place: the lines it expects to find there, and the lines that
+// take their place (none to remove the entry).
+struct Step {
+    std::size_t entry;
+    Lines found;
+    Lines replacement;
+};
+
+struct Rewrite {
+    const char* name;
+    std::string bytes;
+    std::vector<Step> steps;
+    // std::nullopt: nothing is written.
+    std::optional<std::string> expected;
+};
+
+const Lines kRemove;
+const Lines kNew = {"N", "M", "O"};
+
+std::string Entries(int from, int to, const char* end = "\r\n") {
+    std::string bytes;
+    for (int i = from; i <= to; ++i)
+        bytes += "n" + std::to_string(i) + end + "d" + std::to_string(i) + end + "t" + end;
+    return bytes;
+}
+
+std::vector<Rewrite> Rewrites() {
+    const std::string three = Entries(1, 3);
+    std::vector<Rewrite> rows = {
+        {"replace_middle",
+         three,
+         {{2, {"n2", "d2", "t"}, kNew}},
+         Entries(1, 1) + "N\r\nM\r\nO\r\n" + Entries(3, 3)},
+        {"remove_first", three, {{1, {"n1", "d1", "t"}, kRemove}}, Entries(2, 3)},
+        {"remove_last", three, {{3, {"n3", "d3", "t"}, kRemove}}, Entries(1, 2)},
+        {"replace_first_and_last",
+         three,
+         {{1, {"n1", "d1", "t"}, kNew}, {3, {"n3", "d3", "t"}, {"P", "Q", "R"}}},
+         "N\r\nM\r\nO\r\n" + Entries(2, 2) + "P\r\nQ\r\nR\r\n"},
+        {"remove_all",
+         three,
+         {{1, {"n1", "d1", "t"}, kRemove},
+          {2, {"n2", "d2", "t"}, kRemove},
+          {3, {"n3", "d3", "t"}, kRemove}},
+         ""},
+        {"remove_and_replace_all",
+         three,
+         {{1, {"n1", "d1", "t"}, kRemove},
+          {2, {"n2", "d2", "t"}, kNew},
+          {3, {"n3", "d3", "t"}, kRemove}},
+         "N\r\nM\r\nO\r\n"},
+        // Only the new lines end in CR LF.
+        {"lf_only_lines",
+         Entries(1, 3, "\n"),
+         {{2, {"n2", "d2", "t"}, kNew}},
+         Entries(1, 1, "\n") + "N\r\nM\r\nO\r\n" + Entries(3, 3, "\n")},
+        {"lf_only_remove",
+         Entries(1, 2, "\n"),
+         {{1, {"n1", "d1", "t"}, kRemove}},
+         Entries(2, 2, "\n")},
+        // Lone CRs read as nothing, and stay where the entry is not touched.
+        {"lone_crs",
+         "a\rz\n1\r\nx\nb\r\n2\ry\r\n\ry\n"s,
+         {{2, {"b", "2y", "y"}, kNew}},
+         "a\rz\n1\r\nx\nN\r\nM\r\nO\r\n"s},
+        {"lone_crs_kept_around",
+         "a\rz\n1\r\nx\nb\r\n2\ry\r\n\ry\n"s,
+         {{1, {"az", "1", "x"}, kRemove}},
+         "b\r\n2\ry\r\n\ry\n"s},
+        // An entry cut short by the end of the file: its lines as they are, and the
+        // replacement in full.
+        {"incomplete_last_replaced",
+         Entries(1, 1) + "b\r\n2",
+         {{2, {"b", "2"}, kNew}},
+         Entries(1, 1) + "N\r\nM\r\nO\r\n"},
+        {"incomplete_last_removed",
+         Entries(1, 1) + "b\r\n2",
+         {{2, {"b", "2"}, kRemove}},
+         Entries(1, 1)},
+        {"incomplete_last_kept",
+         Entries(1, 1) + "b\r\n2",
+         {{1, {"n1", "d1", "t"}, kNew}},
+         "N\r\nM\r\nO\r\nb\r\n2"},
+        {"last_line_without_end",
+         Entries(1, 1) + "b\n2\ny",
+         {{2, {"b", "2", "y"}, kNew}},
+         Entries(1, 1) + "N\r\nM\r\nO\r\n"},
+        // Every byte from a Ctrl-Z where an entry would begin is kept, and holds no entry.
+        {"ctrl_z_tail",
+         Entries(1, 2) + "\x1atail\r\nx\0"s,
+         {{2, {"n2", "d2", "t"}, kRemove}},
+         Entries(1, 1) + "\x1atail\r\nx\0"s},
+        {"ctrl_z_tail_replace_before",
+         Entries(1, 2) + "\x1a"s,
+         {{2, {"n2", "d2", "t"}, kNew}},
+         Entries(1, 1) + "N\r\nM\r\nO\r\n\x1a"s},
+        {"place_in_ctrl_z_tail",
+         Entries(1, 2) + "\x1an3\r\nd3\r\nt\r\n"s,
+         {{3, {}, kRemove}},
+         std::nullopt},
+        {"ctrl_z_at_start", "\x1a"s + Entries(1, 1), {{1, {}, kRemove}}, std::nullopt},
+        // A Ctrl-Z that begins no entry is text.
+        {"ctrl_z_inside_entry",
+         "a\r\n\x1a"s + "1\r\nx\r\n" + Entries(2, 2),
+         {{1, {"a", "\x1a"s + "1", "x"}, kRemove}, {2, {"n2", "d2", "t"}, kNew}},
+         "N\r\nM\r\nO\r\n"s},
+        // A new line that begins with a Ctrl-Z gets a CR in front, so that it stays text.
+        {"replacement_begins_with_ctrl_z",
+         three,
+         {{1, {"n1", "d1", "t"}, {"\x1aN"s, "M", "O"}}},
+         "\r\x1aN\r\nM\r\nO\r\n"s + Entries(2, 3)},
+        {"replacement_of_empty_lines",
+         three,
+         {{2, {"n2", "d2", "t"}, {"", "", ""}}},
+         Entries(1, 1) + "\r\n\r\n\r\n" + Entries(3, 3)},
+        // Past the last entry nothing is written, even where an earlier place was fine.
+        {"past_the_end", three, {{4, {}, kRemove}}, std::nullopt},
+        {"past_the_end_after_one",
+         three,
+         {{1, {"n1", "d1", "t"}, kNew}, {7, {}, kRemove}},
+         std::nullopt},
+        {"empty_file", "", {{1, {}, kRemove}}, std::nullopt},
+    };
+    // Entries on both sides of the pass's blocks, in a file of mixed line ends.
+    std::string large;
+    std::vector<std::string> entries;
+    for (int i = 1; i <= 120000; ++i) {
+        const char* end = i % 7 == 0 ? "\n" : "\r\n";
+        entries.push_back("name " + std::to_string(i) + end + "disk" + end + "2026" + end);
+        large += entries.back();
+    }
+    std::string expected;
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::size_t entry = i + 1;
+        if (entry == 1 || entry % 9973 == 0 || entry == entries.size()) {
+            const bool remove = entry % 2 == 0;
+            steps.push_back({entry,
+                             {"name " + std::to_string(entry), "disk", "2026"},
+                             remove ? kRemove : kNew});
+            if (!remove)
+                expected += "N\r\nM\r\nO\r\n";
+            continue;
+        }
+        expected += entries[i];
+    }
+    rows.push_back({"large", large, steps, expected});
+    return rows;
+}
+
+class EntryRewriteTest : public ::testing::TestWithParam<Rewrite> {
+protected:
+    // Runs the row's rewrite and checks what the file showed at each place.
+    std::optional<textfile::Change> Run(const Rewrite& row) {
+        std::vector<std::size_t> places;
+        for (const Step& step : row.steps)
+            places.push_back(step.entry);
+        std::size_t next = 0;
+        return textfile::EntryRewrite::Run(
+            kDataFile, kLinesPerEntry, places,
+            [&](std::size_t entry, std::span<const std::string_view> lines,
+                std::vector<textfile::AnsiString>& replacement) {
+                EXPECT_LT(next, row.steps.size());
+                if (next >= row.steps.size())
+                    return false;
+                const Step& step = row.steps[next++];
+                EXPECT_EQ(entry, step.entry);
+                EXPECT_EQ(Lines(lines.begin(), lines.end()), step.found);
+                EXPECT_TRUE(replacement.empty());
+                replacement = step.replacement;
+                return true;
+            });
+    }
+
+    ScratchDirectory folder_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, EntryRewriteTest, ::testing::ValuesIn(Rewrites()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_P(EntryRewriteTest, ChangesOnlyTheEntriesAndCanBeTakenBack) {
+    const Rewrite& row = GetParam();
+    WriteBytes(kDataFile, row.bytes);
+    const std::optional<textfile::Change> change = Run(row);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+    if (!row.expected) {
+        EXPECT_FALSE(change.has_value());
+        EXPECT_TRUE(ReadBytes(kDataFile) == row.bytes);
+        return;
+    }
+    ASSERT_TRUE(change.has_value());
+    EXPECT_TRUE(ReadBytes(kDataFile) == *row.expected);
+
+    EXPECT_TRUE(change->TakeBack(kDataFile));
+    EXPECT_TRUE(ReadBytes(kDataFile) == row.bytes);
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+    // Once back, the file is no longer what the rewrite left.
+    EXPECT_FALSE(change->TakeBack(kDataFile));
+    EXPECT_TRUE(ReadBytes(kDataFile) == row.bytes);
+}
+
+// A decision that the lines are not what was expected writes nothing, also after other
+// places were decided.
+TEST(EntryRewriteChecks, StaleEntryWritesNothing) {
+    ScratchDirectory folder;
+    const std::string bytes = "a\r\n1\r\nx\r\nb\r\n2\r\ny\r\nc\r\n3\r\nz\r\n";
+    WriteBytes(kDataFile, bytes);
+    const std::vector<std::size_t> places = {1, 2, 3};
+    std::vector<std::size_t> asked;
+    const auto change =
+        textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, places,
+                                    [&](std::size_t entry, std::span<const std::string_view> lines,
+                                        std::vector<textfile::AnsiString>& replacement) {
+                                        asked.push_back(entry);
+                                        replacement = {"N", "M", "O"};
+                                        return lines[0] != "b";
+                                    });
+    EXPECT_FALSE(change.has_value());
+    EXPECT_EQ(asked, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(ReadBytes(kDataFile), bytes);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{kDataFile});
+}
+
+TEST(EntryRewriteChecks, MissingFileIsNotCreated) {
+    ScratchDirectory folder;
+    const std::vector<std::size_t> places = {1};
+    bool asked = false;
+    const auto change = textfile::EntryRewrite::Run(
+        kDataFile, kLinesPerEntry, places,
+        [&](std::size_t, std::span<const std::string_view>, std::vector<textfile::AnsiString>&) {
+            asked = true;
+            return true;
+        });
+    EXPECT_FALSE(change.has_value());
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+// Wrong arguments are the caller's fault, and nothing is written.
+TEST(EntryRewriteChecks, PlacesOutOfOrderOrWrongReplacementRaise) {
+    ScratchDirectory folder;
+    const std::string bytes = "a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n";
+    WriteBytes(kDataFile, bytes);
+    const auto keep = [](std::size_t, std::span<const std::string_view>,
+                         std::vector<textfile::AnsiString>& replacement) {
+        replacement = {"N", "M", "O"};
+        return true;
+    };
+    for (const std::vector<std::size_t>& places :
+         {std::vector<std::size_t>{0}, std::vector<std::size_t>{2, 1},
+          std::vector<std::size_t>{1, 1}})
+        EXPECT_THROW((void)textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, places, keep),
+                     std::invalid_argument);
+    const std::vector<std::size_t> first = {1};
+    EXPECT_THROW(
+        (void)textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, first,
+                                          [](std::size_t, std::span<const std::string_view>,
+                                             std::vector<textfile::AnsiString>& replacement) {
+                                              replacement = {"only one"};
+                                              return true;
+                                          }),
+        std::invalid_argument);
+    EXPECT_EQ(ReadBytes(kDataFile), bytes);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{kDataFile});
+}
+
+TEST(EntryRewriteChecks, HeldFileIsASharingFailure) {
+    ScratchDirectory folder;
+    const std::string bytes = "a\r\n1\r\nx\r\n";
+    WriteBytes(kDataFile, bytes);
+    const std::vector<std::size_t> places = {1};
+    OutsideOpening reader(kDataFile, OutsideOpening::Kind::Reader);
+    ASSERT_TRUE(reader.IsOpen());
+    EXPECT_EQ(ErrorOf([&] {
+                  (void)textfile::EntryRewrite::Run(
+                      kDataFile, kLinesPerEntry, places,
+                      [](std::size_t, std::span<const std::string_view>,
+                         std::vector<textfile::AnsiString>&) { return true; });
+              }),
+              32);
+    EXPECT_EQ(ReadBytes(kDataFile), bytes);
+}
+
+// Every call of the file layer that the rewrite makes, failed in turn: the file stays as it
+// was and nothing is left beside it; once nothing fails, the rewrite is whole.
+TEST(EntryRewriteChecks, EveryFailureLeavesTheFileAsItWas) {
+    ScratchDirectory folder;
+    const std::string bytes = Entries(1, 3) + "\x1atail"s;
+    WriteBytes(kDataFile, bytes);
+    const std::vector<std::size_t> places = {1, 3};
+    const auto replace = [](std::size_t, std::span<const std::string_view>,
+                            std::vector<textfile::AnsiString>& replacement) {
+        replacement = {"N", "M", "O"};
+        return true;
+    };
+    const std::string expected = "N\r\nM\r\nO\r\n" + Entries(2, 2) + "N\r\nM\r\nO\r\n\x1atail"s;
+    using Call = textfile::FaultPlan::Call;
+    for (const Call call : {Call::Open, Call::Lock, Call::Read, Call::Write, Call::Sync,
+                            Call::Rename, Call::Close, Call::Status, Call::Permissions}) {
+        for (std::uint64_t k = 1;; ++k) {
+            WriteBytes(kDataFile, bytes);
+            textfile::FaultPlan plan;
+            plan.Fail(call, k, EIO);
+            std::optional<textfile::Change> change;
+            const int error = ErrorOf([&] {
+                change = textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, places, replace);
+            });
+            const bool injected = plan.Injected() > 0;
+            if (error != 0) {
+                EXPECT_TRUE(injected);
+                EXPECT_EQ(ReadBytes(kDataFile), bytes) << static_cast<int>(call) << " " << k;
+                EXPECT_EQ(folder.Names(), std::vector<std::string>{kDataFile});
+                continue;
+            }
+            // A failure that the rewrite could do without (the folder's flush after the
+            // rename) changes nothing of the outcome.
+            ASSERT_TRUE(change.has_value()) << static_cast<int>(call) << " " << k;
+            EXPECT_EQ(ReadBytes(kDataFile), expected);
+            EXPECT_EQ(folder.Names(), std::vector<std::string>{kDataFile});
+            if (!injected)
+                break;
+        }
+    }
+}
+
+} // namespace
+} // namespace textfile_test
