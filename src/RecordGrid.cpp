@@ -6,6 +6,7 @@
 #include "vcl/grid/StringGrid.h"
 
 #include <algorithm>
+#include <charconv>
 
 void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
     // Entries go to the rows of their places in the file; NumberRows sorts them again.
@@ -43,6 +44,13 @@ void NumberRows(vcl::TStringGrid& grid) {
         grid.SetCell(0, row, vcl::IntToStr(row));
     // The numbers are the places in the file, whatever order the rows are shown in.
     grid.ResumeOrder();
+}
+
+int EntryOf(const vcl::TStringGrid& grid, int row) {
+    const std::string_view number = grid.CellView(0, row);
+    int entry = 0;
+    std::from_chars(number.data(), number.data() + number.size(), entry);
+    return entry;
 }
 
 void ShowEntry(vcl::TStringGrid& grid, int entry) {

@@ -27,6 +27,7 @@ public:
     void EditCurrent();
     void Find();
     void FindNext();
+    void Replace();
     void Undo();
     bool CanUndo() const;
     // Ctrl+1 to Ctrl+4: the file's order, or by name, disk or date, as a click on that

@@ -1,6 +1,7 @@
 // Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
-// add, a delete, an edit's save, the undo of a delete, an add and an edit, and the adding of a
-// disk's contents and its undo through the real windows: afterwards the file holds
+// add, a delete, an edit's save, a replace across the catalogue, the undo of a delete, an add,
+// an edit and a replace, and the adding of a disk's contents and its undo through the real
+// windows: afterwards the file holds
 // the catalogue from before or after the action, the box gave the right message, nothing is
 // left beside the file, and the next action works.
 
@@ -11,6 +12,7 @@
 #include "Unit3.h"
 #include "Unit5.h"
 #include "Unit6.h"
+#include "Unit7.h"
 
 #include "textfile/ErrorNumber.h"
 #include "textfile/FaultPlan.h"
@@ -35,11 +37,23 @@ using textfile::FaultPlan;
 namespace {
 
 // An undo undoes the action before it, made without faults.
-enum class Action { StartUp, Add, Delete, Save, Undo, UndoAdd, UndoEdit, AddDisk, UndoAddDisk };
+enum class Action {
+    StartUp,
+    Add,
+    Delete,
+    Save,
+    Replace,
+    Undo,
+    UndoAdd,
+    UndoEdit,
+    UndoReplace,
+    AddDisk,
+    UndoAddDisk
+};
 
 bool IsUndo(Action action) {
     return action == Action::Undo || action == Action::UndoAdd || action == Action::UndoEdit ||
-           action == Action::UndoAddDisk;
+           action == Action::UndoReplace || action == Action::UndoAddDisk;
 }
 
 constexpr FaultPlan::Call kCalls[] = {
@@ -148,7 +162,8 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
     // Back: the windows are as after any earlier action, and then the grid shows the file.
     Form3->BitBtn2->Click();
     SetFile(bytes);
-    if (action == Action::Delete || action == Action::Save || IsUndo(action))
+    if (action == Action::Delete || action == Action::Save || action == Action::Replace ||
+        IsUndo(action))
         Form3->BitBtn2->Click();
     if (action == Action::Undo)
         Run(Action::Delete);
@@ -156,6 +171,8 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
         Run(Action::Add);
     if (action == Action::UndoEdit)
         Run(Action::Save);
+    if (action == Action::UndoReplace)
+        Run(Action::Replace);
     if (action == Action::UndoAddDisk) {
         Form6->Hide();
         Run(Action::AddDisk);
@@ -195,9 +212,17 @@ QStringList FaultTest::Run(Action action) {
         Form5->LabeledEdit3->SetText("T");
         Form5->BitBtn1->Click();
         break;
+    case Action::Replace:
+        // Every x doubled: each replace changes the file again.
+        Form7->Open();
+        Form7->LabeledEdit1->SetText("x");
+        Form7->LabeledEdit2->SetText("xx");
+        Form7->BitBtn1->Click();
+        break;
     case Action::Undo:
     case Action::UndoAdd:
     case Action::UndoEdit:
+    case Action::UndoReplace:
     case Action::UndoAddDisk:
         QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
         break;
@@ -211,6 +236,10 @@ QStringList FaultTest::Run(Action action) {
     QStringList texts = boxes.Texts();
     // The box that tells of a disk's add that went through is no failure.
     texts.removeAll(QString::fromUtf8("Добавлено записей: 3."));
+    // Nor is the one of a replace.
+    texts.removeIf([](const QString& text) {
+        return text.startsWith(QString::fromUtf8("Заменено записей: "));
+    });
     return texts;
 }
 
@@ -263,6 +292,11 @@ void FaultTest::AddRows(bool undos) {
         {"undo, LF alone and bytes after a Ctrl-Z", Action::Undo,
          QByteArray("a\nb\nc\r\nd\r\ne\nf\r\n\x1atail\n")},
         {"save", Action::Save, catalogue},
+        {"replace", Action::Replace, catalogue},
+        {"replace, LF alone, a lone CR and an incomplete entry", Action::Replace,
+         QByteArray("x\nb\r\nc\rd\na\r\nx")},
+        {"replace in front of a Ctrl-Z", Action::Replace, QByteArray("a\r\nx\r\nc\r\n\x1ax\r\n")},
+        {"undo of a replace", Action::UndoReplace, catalogue},
         {"undo of an edit", Action::UndoEdit, catalogue},
         {"undo of an add", Action::UndoAdd, catalogue},
         {"undo of an add in front of a Ctrl-Z", Action::UndoAdd,

@@ -10,6 +10,7 @@
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
+#include "Unit7.h"
 
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
@@ -66,6 +67,7 @@ struct Seen {
     bool findShown = false;
     bool editShown = false;
     bool diskShown = false;
+    bool replaceShown = false;
     int row = 0;
     QByteArray data;
     QStringList boxes;
@@ -174,18 +176,19 @@ void MainMenuTest::DeleteEntry(const QString& number) {
 }
 
 Seen MainMenuTest::Look(const MessageBoxCatcher& boxes) const {
-    return {Form4->isVisible(), Form5->isVisible(), Form6->isVisible(), Form1->StringGrid1->Row(),
-            app_->ReadData(),   boxes.Texts(),      Menu().isVisible()};
+    return {Form4->isVisible(),        Form5->isVisible(), Form6->isVisible(), Form7->isVisible(),
+            Form1->StringGrid1->Row(), app_->ReadData(),   boxes.Texts(),      Menu().isVisible()};
 }
 
 void MainMenuTest::holdsTheCommandsWithTheirKeys() {
     Start();
     RightClickCell(1, 2);
     WaitForMenu();
-    QCOMPARE(Lines(Menu()), QStringList({"Изменить…\tF2", "Найти…\tCtrl+F", "Найти далее\tF3",
-                                         "Отменить\tCtrl+Z (greyed)", "-", "Сортировка\t", "-",
-                                         "Добавить с диска…\tCtrl+D", "Импорт из CSV…\tCtrl+I",
-                                         "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
+    QCOMPARE(Lines(Menu()),
+             QStringList({"Изменить…\tF2", "Найти…\tCtrl+F", "Найти далее\tF3", "Заменить…\tCtrl+H",
+                          "Отменить\tCtrl+Z (greyed)", "-", "Сортировка\t", "-",
+                          "Добавить с диска…\tCtrl+D", "Импорт из CSV…\tCtrl+I",
+                          "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
     for (const QAction* action : Menu().actions())
         QVERIFY(action->isSeparator() || action->isShortcutVisibleInContextMenu());
 }
@@ -286,7 +289,7 @@ void MainMenuTest::keysOpenTheMenuAtTheCurrentCell() {
     WaitForMenu();
     QCOMPARE(Menu().pos(), grid.viewport()->mapToGlobal(grid.CellRect(2, 3).bottomLeft()));
     QCOMPARE(grid.Row(), 3);
-    QCOMPARE(Menu().actions().size(), 12);
+    QCOMPARE(Menu().actions().size(), 13);
 }
 
 void MainMenuTest::escapeClosesTheMenuOnly() {
@@ -309,6 +312,7 @@ void MainMenuTest::eachItemDoesWhatItsKeyDoes_data() {
     QTest::newRow("edit") << "Изменить…" << int(Qt::Key_F2) << 0;
     QTest::newRow("find") << "Найти…" << int(Qt::Key_F) << ctrl;
     QTest::newRow("find next") << "Найти далее" << int(Qt::Key_F3) << 0;
+    QTest::newRow("replace") << "Заменить…" << int(Qt::Key_H) << ctrl;
     QTest::newRow("undo") << "Отменить" << int(Qt::Key_Z) << ctrl;
     QTest::newRow("a disk's contents") << "Добавить с диска…" << int(Qt::Key_D) << ctrl;
     // The CSV commands open a file dialog, which tst_csv answers for their keys.
@@ -409,6 +413,7 @@ void MainMenuTest::f1ShowsEveryKey() {
                          "щелчок по ней.\n"
                          "Ctrl+F — найти запись с текстом в имени, диске или дате.\n"
                          "F3 — найти следующую запись с тем же текстом.\n"
+                         "Ctrl+H — заменить текст в полях всех записей или выделенных строк.\n"
                          "Ctrl+Z — отменить последнее изменение каталога.\n"
                          "Ctrl+1 — показать записи в порядке файла.\n"
                          "Ctrl+2 — упорядочить по имени, второй раз в обратном порядке.\n"
