@@ -63,10 +63,9 @@ void TForm7::BitBtn1Click() {
 
     // A row's entry is the number in its first cell, whatever order the rows are shown in.
     std::vector<TEntryRow> changes;
-    std::string replaced;
     for (int row = firstRow; row <= lastRow; ++row)
         for (int col = firstCol; col <= lastCol; ++col)
-            if (replacer.Replace(grid.CellView(col, row), replaced)) {
+            if (replacer.Changes(grid.CellView(col, row))) {
                 // A row without a number shows no entry: the one empty row of an empty file.
                 if (const int entry = EntryOf(grid, row); entry > 0)
                     changes.push_back({entry, row});

@@ -213,8 +213,9 @@ QStringList FaultTest::Run(Action action) {
         Form5->BitBtn1->Click();
         break;
     case Action::Replace:
-        // Every x doubled: each replace changes the file again.
-        Form7->Open();
+        // Every x doubled: each replace changes the file again. A failed one keeps its window.
+        if (!Form7->Visible())
+            Form7->Open();
         Form7->LabeledEdit1->SetText("x");
         Form7->LabeledEdit2->SetText("xx");
         Form7->BitBtn1->Click();

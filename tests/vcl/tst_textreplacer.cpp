@@ -131,6 +131,7 @@ void TestTextReplacer::replaces() {
     std::string result = "untouched";
     const bool changed = replacer.Replace(View(cellBytes), result);
     QCOMPARE(changed, expected != cell);
+    QCOMPARE(replacer.Changes(View(cellBytes)), changed);
     if (changed)
         QCOMPARE(QByteArray::fromStdString(result), Cp(expected));
     else
@@ -160,6 +161,8 @@ void TestTextReplacer::agreesWithAPlainReplaceOnRandomCells() {
         const std::string found = randomText(1 + random() % 3);
         const std::string cell = randomText(random() % 40);
         const bool matchCase = random() % 2;
+        // Often a text of the found text's length, so that it may replace it by itself.
+        const std::string replacement = random() % 2 ? randomText(found.size()) : "#";
         std::string plain;
         for (std::size_t at = 0; at < cell.size();) {
             bool here = at + found.size() <= cell.size();
@@ -169,15 +172,17 @@ void TestTextReplacer::agreesWithAPlainReplaceOnRandomCells() {
                 here = matchCase ? a == b : lower(a) == lower(b);
             }
             if (here) {
-                plain += "#";
+                plain += replacement;
                 at += found.size();
             } else {
                 plain += cell[at++];
             }
         }
         std::string result;
-        const bool changed = vcl::TTextReplacer(found, "#", matchCase, false).Replace(cell, result);
+        const vcl::TTextReplacer replacer(found, replacement, matchCase, false);
+        const bool changed = replacer.Replace(cell, result);
         QCOMPARE(changed, plain != cell);
+        QCOMPARE(replacer.Changes(cell), changed);
         if (changed)
             QCOMPARE(result, plain);
     }

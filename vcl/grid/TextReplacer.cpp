@@ -29,10 +29,27 @@ bool TTextReplacer::At(std::string_view cell, std::size_t at) const noexcept {
 std::size_t TTextReplacer::Next(std::string_view cell, std::size_t from) const noexcept {
     if (matchCase_)
         return cell.find(found_, from);
+    const std::array<unsigned char, 256>& lower = CaseFolding::Lower();
+    const auto first = static_cast<unsigned char>(found_.front());
     for (std::size_t at = from; at + found_.size() <= cell.size(); ++at)
-        if (At(cell, at))
+        if (lower[static_cast<unsigned char>(cell[at])] == first && At(cell, at))
             return at;
     return std::string_view::npos;
+}
+
+bool TTextReplacer::Changes(std::string_view cell) const noexcept {
+    if (found_.empty() || cell.size() < found_.size())
+        return false;
+    if (wholeCell_)
+        return cell.size() == found_.size() && At(cell, 0) && cell != replacement_;
+    if (!matchCase_ && !finder_.In(cell))
+        return false;
+    std::size_t at = Next(cell, 0);
+    // Each occurrence is replaced by itself only when the replacement is its very bytes.
+    for (; at != std::string_view::npos; at = Next(cell, at + found_.size()))
+        if (cell.substr(at, found_.size()) != replacement_)
+            return true;
+    return false;
 }
 
 bool TTextReplacer::Replace(std::string_view cell, std::string& result) const {

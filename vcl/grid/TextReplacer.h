@@ -22,6 +22,8 @@ public:
     // from the cell's text; when it does not, `result` is left as it was, and a cell without
     // the text costs one search of it.
     bool Replace(std::string_view cell, std::string& result) const;
+    // Whether Replace would change the cell, without making the new text.
+    bool Changes(std::string_view cell) const noexcept;
 
 private:
     // Whether the text stands in the cell at `at`, whose bytes from there are enough for it.
