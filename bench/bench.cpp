@@ -13,18 +13,21 @@
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
+#include "Unit7.h"
 
 #include "textfile/Change.h"
 #include "textfile/CodePage.h"
 #include "textfile/TextFile.h"
 #include "vcl/Application.h"
+#include "vcl/CheckBox.h"
 #include "vcl/CheckListBox.h"
+#include "vcl/ComboBox.h"
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
 #include "vcl/grid/StringGrid.h"
 
-#include <QCheckBox>
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QImage>
@@ -213,6 +216,14 @@ void Load(vcl::TStringGrid& grid) {
     NumberRows(grid);
 }
 
+// The replace window's texts and its field, every entry's rows.
+void SetReplace(const char* found, const char* replacement, int field) {
+    Form7->LabeledEdit1->SetText(found);
+    Form7->LabeledEdit2->SetText(replacement);
+    Form7->ComboBox1->SetItemIndex(field);
+    Form7->CheckBox3->SetChecked(false);
+}
+
 // A scan that counted wrong measured something else.
 void CheckLines(std::size_t lines, std::size_t entries) {
     if (lines != 3 * entries) {
@@ -250,6 +261,12 @@ int MeasureRss(const char* mode, const char* dir) {
         grid.SetRowCount(2);
         Load(grid);
         grid.SortBy(1, false);
+    } else if (std::strcmp(mode, "replace") == 0) {
+        vcl::Application->CreateForm(Form1);
+        vcl::Application->CreateForm(Form7);
+        BoxCloser boxes;
+        SetReplace("\xB9", "No", 2);
+        Form7->BitBtn1Click();
     } else if (std::strcmp(mode, "export") == 0) {
         vcl::Application->CreateForm(Form1);
         BoxCloser boxes;
@@ -963,6 +980,41 @@ int main(int argc, char* argv[]) {
     Form5 = nullptr;
     WriteWhole(million.path(), master);
 
+    // A replace through the replace window: the sign before every disk's number, and the
+    // first of January and the like, about 1 % of the dates; each against the same copy: the
+    // grid searched, the file written anew with those entries replaced, the refill.
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form7);
+    auto replace = [&](const char* found, const char* replacement, int field) {
+        return Median(
+            5,
+            [] {
+                BoxCloser boxes;
+                Form7->BitBtn1Click();
+            },
+            [&] {
+                WriteWhole(million.path(), master);
+                RefillGrid(*Form1->StringGrid1, true);
+                NumberRows(*Form1->StringGrid1);
+                SetReplace(found, replacement, field);
+            });
+    };
+    const double replaceAll = replace("\xB9", "No", 2);
+    if (ReadWhole(million.path()).find('\xB9') != std::string::npos) {
+        std::fprintf(stderr, "the replace of every disk did not go through\n");
+        return 1;
+    }
+    const double replaceFew = replace("1.01.", "1.1.", 3);
+    const std::string few = ReadWhole(million.path());
+    if (few.size() >= master.size()) {
+        std::fprintf(stderr, "the replace of a few dates did not go through\n");
+        return 1;
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form7 = nullptr;
+    WriteWhole(million.path(), master);
+
     Row("delete", million.entries, remove);
     Row("undo", million.entries, undo);
     Row("read+write+rename", million.entries, copy);
@@ -970,6 +1022,11 @@ int main(int argc, char* argv[]) {
     ratios.emplace_back("undo/copy@1000000", undo / copy);
     Row("edit", million.entries, edit);
     ratios.emplace_back("edit/copy@1000000", edit / copy);
+    Row("replace all", million.entries, replaceAll);
+    // Each replaced date is one byte shorter.
+    Row("replace few", master.size() - few.size(), replaceFew);
+    ratios.emplace_back("replace-all/copy", replaceAll / copy);
+    ratios.emplace_back("replace-few/copy", replaceFew / copy);
 
     const std::size_t exportedSize = MeasureCsv(root, million, master, ratios);
     const QString importDir = root.filePath("import");
@@ -983,6 +1040,7 @@ int main(int argc, char* argv[]) {
     const double undoRssEmpty = ChildRss("undo", empty.dir);
     const double undoRssMillion = ChildRss("undo", million.dir);
     const double sortRssMillion = ChildRss("sort", million.dir);
+    const double replaceRssMillion = ChildRss("replace", million.dir);
     const double importRssMillion = ChildRss("import", importDir);
     const double exportRssMillion = ChildRss("export", million.dir);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss load", million.entries,
@@ -992,6 +1050,8 @@ int main(int argc, char* argv[]) {
                 deleteRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss undo", million.entries,
                 undoRssMillion / 1048576.0);
+    std::printf("%-22s %9zu %12.1f MiB\n", "peak rss replace", million.entries,
+                replaceRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss sort", million.entries,
                 sortRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss import", million.entries,
@@ -1004,6 +1064,7 @@ int main(int argc, char* argv[]) {
     ratios.emplace_back("rss/file", (rssMillion - rssEmpty) / fileSize);
     ratios.emplace_back("delete-rss/file", (deleteRssMillion - deleteRssEmpty) / fileSize);
     ratios.emplace_back("undo-rss/file", (undoRssMillion - undoRssEmpty) / fileSize);
+    ratios.emplace_back("replace-rss/file", (replaceRssMillion - rssEmpty) / fileSize);
     // What the sort holds beyond the loaded grid.
     ratios.emplace_back("sort-rss/file", (sortRssMillion - rssMillion) / fileSize);
     ratios.emplace_back("import-rss/file", (importRssMillion - rssEmpty) / fileSize);

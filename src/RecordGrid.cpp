@@ -6,6 +6,7 @@
 #include "vcl/grid/StringGrid.h"
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
@@ -86,6 +87,13 @@ bool DropDeletedRows(vcl::TStringGrid& grid, std::span<const std::size_t> entrie
     for (int row = dataRows.front(); row < grid.RowCount(); ++row)
         grid.SetDataCell(0, row, vcl::IntToStr(row));
     return true;
+}
+
+int EntryOf(const vcl::TStringGrid& grid, int row) {
+    const std::string_view number = grid.CellView(0, row);
+    int entry = 0;
+    std::from_chars(number.data(), number.data() + number.size(), entry);
+    return entry;
 }
 
 void ShowEntry(vcl::TStringGrid& grid, int entry) {

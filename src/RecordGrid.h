@@ -15,6 +15,10 @@ void RefillGrid(vcl::TStringGrid& grid, bool cutBack);
 // fixed column, and shows the rows in the order the user chose.
 void NumberRows(vcl::TStringGrid& grid);
 
+// The number of the entry a row shows, its place in the file from 1, read from the row's
+// number cell; 0 for a row without one.
+int EntryOf(const vcl::TStringGrid& grid, int row);
+
 // Makes the row that shows the entry numbered `entry` (its place in the file, from 1) current,
 // in the current column, and scrolls it into view. Past the last row it is the last row.
 void ShowEntry(vcl::TStringGrid& grid, int entry);

@@ -9,6 +9,7 @@
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
+#include "Unit7.h"
 
 #include "csv/CsvReader.h"
 #include "csv/CsvWriter.h"
@@ -155,6 +156,11 @@ void TForm1::FindNext() {
     Form4->BitBtn1Click();
     if (!Form4->Label1->Caption().isEmpty())
         Form4->Show();
+}
+
+// Ctrl+H, "Заменить…": the replace window, for the selected rows when there are several.
+void TForm1::Replace() {
+    Form7->Open();
 }
 
 // The one empty row of a file without entries is no entry to edit; an entry whose three texts

@@ -37,6 +37,7 @@ public:
     void EditCurrent();
     void Find();
     void FindNext();
+    void Replace();
     void Undo();
     bool CanUndo() const;
     void Redo();

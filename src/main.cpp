@@ -4,6 +4,7 @@
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
+#include "Unit7.h"
 
 #include "vcl/Application.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     vcl::Application->CreateForm(Form4);
     vcl::Application->CreateForm(Form5);
     vcl::Application->CreateForm(Form6);
+    vcl::Application->CreateForm(Form7);
     vcl::Application->Run();
     return 0;
 }

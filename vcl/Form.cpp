@@ -4,13 +4,13 @@
 #include "vcl/BitBtn.h"
 #include "vcl/FormFont.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -151,11 +151,11 @@ bool TForm::HandleKey(QWidget* receiver, int key, Qt::KeyboardModifiers modifier
         return Press(CancelButton());
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // A key a control passed on to its parent still belongs to the control with the
-        // focus; Enter on a button is that button's own.
+        // focus; Enter on a push button is that button's own. A check box has no use for it.
         QWidget* control = receiver;
         if (QWidget* focus = focusWidget(); focus && receiver->isAncestorOf(focus))
             control = focus;
-        if (qobject_cast<QAbstractButton*>(control))
+        if (qobject_cast<QPushButton*>(control))
             return false;
         return Press(DefaultButton());
     }

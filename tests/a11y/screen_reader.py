@@ -34,6 +34,7 @@ WINDOWS = [
     # F2 on the grid, which has the focus in the main window: the edit window for entry 1.
     ("Form5", "Изменение записи", ("key", "F2")),
     ("Form6", "Добавление с диска", ("key", "ctrl+d")),
+    ("Form7", "Замена", ("key", "ctrl+h")),
 ]
 MAIN_CAPTION, MAIN_NAME, _ = WINDOWS[0]
 GRID_NAME = "Записи"
@@ -52,6 +53,7 @@ MENU = [
     ("Изменить…", "F2", True),
     ("Найти…", "Ctrl+F", True),
     ("Найти далее", "F3", True),
+    ("Заменить…", "Ctrl+H", True),
     ("Отменить", "Ctrl+Z", False),
     ("Повторить", "Ctrl+Y", False),
     ("Вырезать", "Ctrl+X", True),

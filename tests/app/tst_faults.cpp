@@ -1,8 +1,9 @@
 // Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
-// add, a delete, an edit's save, the undo and the redo of a delete, an add and an edit, the
-// adding of a disk's contents, its undo and its redo, and the delete of the selected rows and its
-// undo, through the real windows: afterwards the file
-// holds the catalogue from before or after the action, the box gave the right message, nothing is
+// add, a delete, an edit's save, a replace across the catalogue, the undo and the redo of a
+// delete, an add and an edit, the undo of a replace, the adding of a disk's contents, its undo
+// and its redo, and the delete of the selected rows and its undo, through the real windows:
+// afterwards the file holds
+// the catalogue from before or after the action, the box gave the right message, nothing is
 // left beside the file, and the next action works.
 
 #include "support/AppFixture.h"
@@ -12,6 +13,7 @@
 #include "Unit3.h"
 #include "Unit5.h"
 #include "Unit6.h"
+#include "Unit7.h"
 
 #include "textfile/ErrorNumber.h"
 #include "textfile/FaultPlan.h"
@@ -53,11 +55,14 @@ enum class Action {
     RedoAddDisk,
     DeleteSelection,
     UndoDeleteSelection,
+    Replace,
+    UndoReplace,
 };
 
 bool IsUndo(Action action) {
     return action == Action::Undo || action == Action::UndoAdd || action == Action::UndoEdit ||
-           action == Action::UndoAddDisk || action == Action::UndoDeleteSelection;
+           action == Action::UndoAddDisk || action == Action::UndoDeleteSelection ||
+           action == Action::UndoReplace;
 }
 
 bool IsRedo(Action action) {
@@ -182,7 +187,7 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
     Form3->BitBtn2->Click();
     SetFile(bytes);
     if (action == Action::Delete || action == Action::Save || action == Action::DeleteSelection ||
-        IsUndo(action) || IsRedo(action))
+        action == Action::Replace || IsUndo(action) || IsRedo(action))
         Form3->BitBtn2->Click();
     if (action == Action::Undo || action == Action::Redo)
         Run(Action::Delete);
@@ -192,6 +197,8 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
         Run(Action::Save);
     if (action == Action::UndoDeleteSelection)
         Run(Action::DeleteSelection);
+    if (action == Action::UndoReplace)
+        Run(Action::Replace);
     if (action == Action::UndoAddDisk || action == Action::RedoAddDisk) {
         Form6->Hide();
         Run(Action::AddDisk);
@@ -240,10 +247,19 @@ QStringList FaultTest::Run(Action action) {
         // As Del in the grid, which is not shown here to have the focus.
         vcl::Application->Dispatch([] { Form1->DeleteSelected(); });
         break;
+    case Action::Replace:
+        // Every x doubled: each replace changes the file again. A failed one keeps its window.
+        if (!Form7->Visible())
+            Form7->Open();
+        Form7->LabeledEdit1->SetText("x");
+        Form7->LabeledEdit2->SetText("xx");
+        Form7->BitBtn1->Click();
+        break;
     case Action::Undo:
     case Action::UndoAdd:
     case Action::UndoDeleteSelection:
     case Action::UndoEdit:
+    case Action::UndoReplace:
     case Action::UndoAddDisk:
         QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
         break;
@@ -263,9 +279,10 @@ QStringList FaultTest::Run(Action action) {
     QStringList texts = boxes.Texts();
     // The box that tells of a disk's add that went through is no failure.
     texts.removeAll(QString::fromUtf8("Добавлено записей: 3."));
-    // Nor is the question a delete of the selection asks, answered yes.
+    // Nor is the question a delete of the selection asks, answered yes, nor the one of a replace.
     texts.removeIf([](const QString& text) {
-        return text.startsWith(QString::fromUtf8("Удалить записей: "));
+        return text.startsWith(QString::fromUtf8("Удалить записей: ")) ||
+               text.startsWith(QString::fromUtf8("Заменено записей: "));
     });
     return texts;
 }
@@ -327,6 +344,11 @@ void FaultTest::AddRows(Group group) {
         {"undo, LF alone and bytes after a Ctrl-Z", Action::Undo,
          QByteArray("a\nb\nc\r\nd\r\ne\nf\r\n\x1atail\n")},
         {"save", Action::Save, catalogue},
+        {"replace", Action::Replace, catalogue},
+        {"replace, LF alone, a lone CR and an incomplete entry", Action::Replace,
+         QByteArray("x\nb\r\nc\rd\na\r\nx")},
+        {"replace in front of a Ctrl-Z", Action::Replace, QByteArray("a\r\nx\r\nc\r\n\x1ax\r\n")},
+        {"undo of a replace", Action::UndoReplace, catalogue},
         {"undo of an edit", Action::UndoEdit, catalogue},
         {"undo of an add", Action::UndoAdd, catalogue},
         {"undo of an add in front of a Ctrl-Z", Action::UndoAdd,

@@ -10,6 +10,7 @@
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
+#include "Unit7.h"
 
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
@@ -67,6 +68,7 @@ struct Seen {
     bool findShown = false;
     bool editShown = false;
     bool diskShown = false;
+    bool replaceShown = false;
     int row = 0;
     QByteArray data;
     QStringList boxes;
@@ -185,6 +187,7 @@ Seen MainMenuTest::Look(const MessageBoxCatcher& boxes) const {
     return {Form4->isVisible(),
             Form5->isVisible(),
             Form6->isVisible(),
+            Form7->isVisible(),
             Form1->StringGrid1->Row(),
             app_->ReadData(),
             boxes.Texts(),
@@ -198,13 +201,26 @@ void MainMenuTest::holdsTheCommandsWithTheirKeys() {
     Start();
     RightClickCell(1, 2);
     WaitForMenu();
-    QCOMPARE(Lines(Menu()),
-             QStringList({"Изменить…\tF2", "Найти…\tCtrl+F", "Найти далее\tF3",
-                          "Отменить\tCtrl+Z (greyed)", "Повторить\tCtrl+Y (greyed)", "-",
-                          "Вырезать\tCtrl+X", "Копировать\tCtrl+C", "Вставить\tCtrl+V",
-                          "Удалить выделенные\tDel", "Выделить всё\tCtrl+A", "-", "Сортировка\t",
-                          "-", "Добавить с диска…\tCtrl+D", "Импорт из CSV…\tCtrl+I",
-                          "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
+    QCOMPARE(Lines(Menu()), QStringList({"Изменить…\tF2",
+                                         "Найти…\tCtrl+F",
+                                         "Найти далее\tF3",
+                                         "Заменить…\tCtrl+H",
+                                         "Отменить\tCtrl+Z (greyed)",
+                                         "Повторить\tCtrl+Y (greyed)",
+                                         "-",
+                                         "Вырезать\tCtrl+X",
+                                         "Копировать\tCtrl+C",
+                                         "Вставить\tCtrl+V",
+                                         "Удалить выделенные\tDel",
+                                         "Выделить всё\tCtrl+A",
+                                         "-",
+                                         "Сортировка\t",
+                                         "-",
+                                         "Добавить с диска…\tCtrl+D",
+                                         "Импорт из CSV…\tCtrl+I",
+                                         "Экспорт в CSV…\tCtrl+E",
+                                         "-",
+                                         "Клавиши\tF1"}));
     for (const QAction* action : Menu().actions())
         QVERIFY(action->isSeparator() || action->isShortcutVisibleInContextMenu());
 }
@@ -326,7 +342,7 @@ void MainMenuTest::keysOpenTheMenuAtTheCurrentCell() {
     WaitForMenu();
     QCOMPARE(Menu().pos(), grid.viewport()->mapToGlobal(grid.CellRect(2, 3).bottomLeft()));
     QCOMPARE(grid.Row(), 3);
-    QCOMPARE(Menu().actions().size(), 19);
+    QCOMPARE(Menu().actions().size(), 20);
 }
 
 void MainMenuTest::escapeClosesTheMenuOnly() {
@@ -351,6 +367,7 @@ void MainMenuTest::eachItemDoesWhatItsKeyDoes_data() {
     QTest::newRow("edit") << "Изменить…" << int(Qt::Key_F2) << 0 << false;
     QTest::newRow("find") << "Найти…" << int(Qt::Key_F) << ctrl << false;
     QTest::newRow("find next") << "Найти далее" << int(Qt::Key_F3) << 0 << false;
+    QTest::newRow("replace") << "Заменить…" << int(Qt::Key_H) << ctrl << false;
     QTest::newRow("undo") << "Отменить" << int(Qt::Key_Z) << ctrl << false;
     QTest::newRow("redo") << "Повторить" << int(Qt::Key_Y) << ctrl << true;
     QTest::newRow("redo, Ctrl+Shift+Z")
@@ -464,6 +481,7 @@ void MainMenuTest::f1ShowsEveryKey() {
                          "щелчок по ней.\n"
                          "Ctrl+F — найти запись с текстом в имени, диске или дате.\n"
                          "F3 — найти следующую запись с тем же текстом.\n"
+                         "Ctrl+H — заменить текст в полях всех записей или выделенных строк.\n"
                          "Ctrl+Z — отменить последнее изменение каталога, и так шаг за шагом.\n"
                          "Ctrl+Y, Ctrl+Shift+Z — повторить изменение, отменённое последним.\n"
                          "Ctrl+X — скопировать выделенные строки и удалить их записи.\n"

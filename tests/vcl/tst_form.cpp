@@ -5,7 +5,9 @@
 
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
+#include "vcl/CheckBox.h"
 #include "vcl/Colors.h"
+#include "vcl/ComboBox.h"
 #include "vcl/Form.h"
 #include "vcl/FormFont.h"
 #include "vcl/Image.h"
@@ -136,6 +138,9 @@ void FormTest::enterInAFieldPressesTheDefaultButton_data() {
     QTest::newRow("Return in the first field") << 1 << int(Qt::Key_Return) << Modifiers();
     QTest::newRow("Return in the second field") << 2 << int(Qt::Key_Return) << Modifiers();
     QTest::newRow("keypad Enter") << 1 << int(Qt::Key_Enter) << Modifiers(Qt::KeypadModifier);
+    // A check box is a button too, but Enter is no key of its own.
+    QTest::newRow("Return on a check box") << 3 << int(Qt::Key_Return) << Modifiers();
+    QTest::newRow("Return on a drop-down list") << 4 << int(Qt::Key_Return) << Modifiers();
 }
 
 void FormTest::enterInAFieldPressesTheDefaultButton() {
@@ -143,14 +148,24 @@ void FormTest::enterInAFieldPressesTheDefaultButton() {
     QFETCH(int, key);
     QFETCH(Modifiers, modifiers);
     KeyForm form;
+    auto* check = new vcl::TCheckBox(&form);
+    check->setGeometry(8, 90, 120, 17);
+    auto* list = new vcl::TComboBox(&form);
+    list->setGeometry(140, 90, 120, 21);
+    list->addItems({QStringLiteral("a"), QStringLiteral("b")});
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    vcl::TLabeledEdit* edit = field == 1 ? form.edit1 : form.edit2;
-    edit->setFocus();
+    QWidget* control = field == 1   ? static_cast<QWidget*>(form.edit1)
+                       : field == 2 ? static_cast<QWidget*>(form.edit2)
+                       : field == 3 ? static_cast<QWidget*>(check)
+                                    : static_cast<QWidget*>(list);
+    control->setFocus();
 
-    QTest::keyClick(edit, Qt::Key(key), modifiers);
+    QTest::keyClick(control, Qt::Key(key), modifiers);
     QCOMPARE(form.okClicks, 1);
     QCOMPARE(form.Clicks(), 1);
+    QVERIFY(!check->Checked());
+    QCOMPARE(list->ItemIndex(), 0);
 }
 
 void FormTest::escapePressesTheCancelButton_data() {

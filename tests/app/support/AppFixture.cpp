@@ -6,6 +6,7 @@
 #include "Unit4.h"
 #include "Unit5.h"
 #include "Unit6.h"
+#include "Unit7.h"
 
 #include "textfile/CodePage.h"
 #include "vcl/Application.h"
@@ -87,6 +88,7 @@ void AppFixture::CreateForms() {
     vcl::Application->CreateForm(Form4);
     vcl::Application->CreateForm(Form5);
     vcl::Application->CreateForm(Form6);
+    vcl::Application->CreateForm(Form7);
 }
 
 void AppFixture::DestroyForms() {
@@ -97,6 +99,7 @@ void AppFixture::DestroyForms() {
     Form4 = nullptr;
     Form5 = nullptr;
     Form6 = nullptr;
+    Form7 = nullptr;
 }
 
 QString AppFixture::Path(const QString& name) const {

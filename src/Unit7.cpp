@@ -1,0 +1,151 @@
+#include "Unit7.h"
+
+#include "RecordFile.h"
+#include "RecordGrid.h"
+#include "Unit1.h"
+
+#include "textfile/EntryRewrite.h"
+#include "vcl/Application.h"
+#include "vcl/grid/StringGrid.h"
+#include "vcl/grid/TextReplacer.h"
+
+#include <QShowEvent>
+
+#include <algorithm>
+#include <vector>
+
+TForm7* Form7 = nullptr;
+
+namespace {
+
+// An entry to change, by its place in the file, and the grid's row that shows it: a row
+// number is an int, and so is every place a grid can show.
+struct TEntryRow {
+    int entry;
+    int row;
+};
+
+} // namespace
+
+TForm7::TForm7(QWidget* parent) : vcl::TForm(parent) {
+    setupUi(this);
+    BitBtn1->OnClick = [this] { BitBtn1Click(); };
+    BitBtn2->OnClick = [this] { BitBtn2Click(); };
+}
+
+void TForm7::Open() {
+    const vcl::TGridRect selected = Form1->StringGrid1->Selection();
+    const bool rows = selected.Bottom > selected.Top;
+    CheckBox3->setEnabled(rows);
+    CheckBox3->SetChecked(rows);
+    Show();
+}
+
+// "Заменить все": the entries whose chosen fields hold the text are found in the grid, and
+// written anew in one rewrite that keeps every other byte of the file, while the file still
+// holds at their places the texts the grid shows.
+void TForm7::BitBtn1Click() {
+    const vcl::TTextReplacer replacer(LabeledEdit1->Text(), LabeledEdit2->Text(),
+                                      CheckBox2->Checked(), CheckBox1->Checked());
+    if (replacer.Empty())
+        return;
+    // "Во всех полях", or the name, the disk or the date alone.
+    const int field = ComboBox1->ItemIndex();
+    const int firstCol = field >= 1 && field <= 3 ? field : 1;
+    const int lastCol = field >= 1 && field <= 3 ? field : 3;
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    int firstRow = grid.FixedRows();
+    int lastRow = grid.RowCount() - 1;
+    if (CheckBox3->isEnabled() && CheckBox3->Checked()) {
+        firstRow = std::max(firstRow, grid.Selection().Top);
+        lastRow = std::min(lastRow, grid.Selection().Bottom);
+    }
+
+    // A row's entry is the number in its first cell, whatever order the rows are shown in.
+    std::vector<TEntryRow> changes;
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int col = firstCol; col <= lastCol; ++col)
+            if (replacer.Changes(grid.CellView(col, row))) {
+                // A row without a number shows no entry: the one empty row of an empty file.
+                if (const int entry = EntryOf(grid, row); entry > 0)
+                    changes.push_back({entry, row});
+                break;
+            }
+    if (changes.empty()) {
+        vcl::Application->ShowInformation(QString::fromUtf8("Не найдено."));
+        return;
+    }
+    std::sort(changes.begin(), changes.end(),
+              [](const TEntryRow& a, const TEntryRow& b) { return a.entry < b.entry; });
+    // Two rows of one number would be a grid out of step with itself: the entry counts once.
+    changes.erase(
+        std::unique(changes.begin(), changes.end(),
+                    [](const TEntryRow& a, const TEntryRow& b) { return a.entry == b.entry; }),
+        changes.end());
+    std::vector<std::size_t> places(changes.size());
+    std::transform(changes.begin(), changes.end(), places.begin(),
+                   [](const TEntryRow& change) { return static_cast<std::size_t>(change.entry); });
+    const std::size_t count = places.size();
+    const std::size_t firstEntry = places.front();
+
+    // Each entry's lines must be what its row shows; its fields are replaced from them.
+    std::size_t next = 0;
+    std::optional<textfile::Change> change =
+        RewriteEntries(places, [&](std::size_t entry, std::span<const std::string_view> lines,
+                                   std::vector<textfile::AnsiString>& replacement) {
+            if (next >= changes.size() || places[next] != entry)
+                return false;
+            const int row = changes[next++].row;
+            replacement.resize(LinesPerEntry);
+            for (int col = 1; col <= LinesPerEntry; ++col) {
+                const auto line = static_cast<std::size_t>(col - 1);
+                const std::string_view shown = grid.CellView(col, row);
+                if ((line < lines.size() ? lines[line] : std::string_view()) != shown)
+                    return false;
+                replacement[line] = shown;
+                if (col >= firstCol && col <= lastCol)
+                    replacer.Replace(shown, replacement[line]);
+            }
+            return true;
+        });
+    // The grid is filled again next: what was kept for the rewrite goes first.
+    changes = {};
+    places = {};
+
+    if (!change) {
+        RefillGrid(grid, true);
+        NumberRows(grid);
+        vcl::Application->ShowInformation(
+            QString::fromUtf8("Записи изменились в файле, каталог показан заново."));
+        return;
+    }
+    Form1->KeepChange(std::move(*change), static_cast<int>(firstEntry));
+    RefillGrid(grid, true);
+    NumberRows(grid);
+    ShowEntry(grid, static_cast<int>(firstEntry));
+    Hide();
+    vcl::Application->ShowInformation(
+        QString::fromUtf8("Заменено записей: %1.").arg(static_cast<qulonglong>(count)));
+}
+
+// "Назад": nothing is written.
+void TForm7::BitBtn2Click() {
+    Hide();
+}
+
+// Escape leaves the window as "Назад" does.
+bool TForm7::FormShortCut(int key, Qt::KeyboardModifiers held) {
+    if (key != Qt::Key_Escape || held != Qt::NoModifier)
+        return false;
+    BitBtn2->Click();
+    return true;
+}
+
+// Typing replaces the last text looked for.
+void TForm7::showEvent(QShowEvent* event) {
+    vcl::TForm::showEvent(event);
+    if (event->spontaneous())
+        return;
+    LabeledEdit1->setFocus(Qt::ActiveWindowFocusReason);
+    LabeledEdit1->selectAll();
+}
