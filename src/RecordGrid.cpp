@@ -2,8 +2,11 @@
 
 #include "RecordFile.h"
 
+#include "vcl/CodePageText.h"
 #include "vcl/grid/IntToStr.h"
 #include "vcl/grid/StringGrid.h"
+
+#include <QStringList>
 
 #include <algorithm>
 
@@ -46,18 +49,35 @@ void NumberRows(vcl::TStringGrid& grid) {
 }
 
 void ShowEntry(vcl::TStringGrid& grid, int entry) {
-    // The rows are kept in the file's order, so an entry's stored row is its number.
-    grid.SetCurrent(grid.Col(), grid.ShownRow(std::clamp(entry, 1, grid.RowCount() - 1)));
+    // The rows are kept in the file's order, so an entry's stored row is its number. One a
+    // filter hides shows the row after its place.
+    grid.SetCurrent(grid.Col(), grid.ShownRow(std::clamp(entry, 1, grid.DataRowCount() - 1)));
 }
 
 void DescribeOrder(vcl::TStringGrid& grid) {
     static const char* const kColumns[] = {"", "по имени", "по диску", "по дате"};
-    const int col = grid.SortCol();
-    if (col < 1 || col > 3) {
-        grid.setAccessibleDescription(QString());
-        return;
-    }
-    grid.setAccessibleDescription(
-        QString::fromUtf8(kColumns[col]) +
-        QString::fromUtf8(grid.SortDescending() ? ", по убыванию" : ", по возрастанию"));
+    QStringList parts;
+    if (const int col = grid.SortCol(); col >= 1 && col <= 3)
+        parts << QString::fromUtf8(kColumns[col]) + QString::fromUtf8(grid.SortDescending()
+                                                                          ? ", по убыванию"
+                                                                          : ", по возрастанию");
+    if (grid.Filtered())
+        parts << QString::fromUtf8("отбор «%1»: %2 из %3")
+                     .arg(vcl::CodePageText::ToQString(grid.ShownFilterText()))
+                     .arg(grid.FilteredRows())
+                     .arg(EntryCount(grid));
+    grid.setAccessibleDescription(parts.join(QStringLiteral("; ")));
+}
+
+int EntryCount(const vcl::TStringGrid& grid) {
+    const int rows = grid.DataRowCount() - grid.FixedRows();
+    if (rows != 1)
+        return rows;
+    // One row: an entry, or the empty row of an empty file, which only the file tells apart.
+    textfile::TextFile file(RecordFileName);
+    if (!OpenForReading(file))
+        return 0;
+    const bool empty = file.Eof();
+    file.Close();
+    return empty ? 0 : 1;
 }

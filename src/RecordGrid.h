@@ -17,5 +17,9 @@ void NumberRows(vcl::TStringGrid& grid);
 void ShowEntry(vcl::TStringGrid& grid, int entry);
 
 // Tells a screen reader the order the rows are shown in: "по имени, по возрастанию" and the
-// like, nothing in the file's order.
+// like, nothing in the file's order; and then the filter, "отбор «текст»: 23 из 1000000".
 void DescribeOrder(vcl::TStringGrid& grid);
+
+// The entries the grid was filled with, shown or not: none for the one empty row of an empty
+// file.
+int EntryCount(const vcl::TStringGrid& grid);

@@ -39,6 +39,9 @@ public:
     bool SortedByName() const;
     bool SortedByDisk() const;
     bool SortedByDate() const;
+    // Ctrl+Shift+F: every row again, the find window's filter off.
+    void ShowAll();
+    bool Filtered() const;
     void AddFromDisk();
     void ImportCsvAsked();
     void ExportCsvAsked();

@@ -102,6 +102,7 @@ private slots:
 
     void holdsTheCommandsWithTheirKeys();
     void undoIsGreyedWhileThereIsNothingToUndo();
+    void showAllIsGreyedWithoutAFilter();
     void rightClickMakesItsRowCurrent_data();
     void rightClickMakesItsRowCurrent();
     void keysOpenTheMenuAtTheCurrentCell_data();
@@ -182,10 +183,11 @@ void MainMenuTest::holdsTheCommandsWithTheirKeys() {
     Start();
     RightClickCell(1, 2);
     WaitForMenu();
-    QCOMPARE(Lines(Menu()), QStringList({"Изменить…\tF2", "Найти…\tCtrl+F", "Найти далее\tF3",
-                                         "Отменить\tCtrl+Z (greyed)", "-", "Сортировка\t", "-",
-                                         "Добавить с диска…\tCtrl+D", "Импорт из CSV…\tCtrl+I",
-                                         "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
+    QCOMPARE(Lines(Menu()),
+             QStringList({"Изменить…\tF2", "Найти…\tCtrl+F", "Найти далее\tF3",
+                          "Показать все\tCtrl+Shift+F (greyed)", "Отменить\tCtrl+Z (greyed)", "-",
+                          "Сортировка\t", "-", "Добавить с диска…\tCtrl+D",
+                          "Импорт из CSV…\tCtrl+I", "Экспорт в CSV…\tCtrl+E", "-", "Клавиши\tF1"}));
     for (const QAction* action : Menu().actions())
         QVERIFY(action->isSeparator() || action->isShortcutVisibleInContextMenu());
 }
@@ -210,6 +212,26 @@ void MainMenuTest::undoIsGreyedWhileThereIsNothingToUndo() {
     RightClickCell(1, 1);
     WaitForMenu();
     QVERIFY(!ActionNamed(Menu(), undo)->isEnabled());
+}
+
+// "Показать все" is there only while the find window's filter narrows the grid.
+void MainMenuTest::showAllIsGreyedWithoutAFilter() {
+    Start();
+    const QString showAll = QStringLiteral("Показать все");
+    auto enabled = [&] {
+        RightClickCell(1, 1);
+        WaitForMenu();
+        const bool on = ActionNamed(Menu(), showAll)->isEnabled();
+        Menu().close();
+        return on;
+    };
+    QVERIFY(!enabled());
+    Form4->LabeledEdit1->setText(QStringLiteral("Новости"));
+    Form4->CheckBox1->SetChecked(true);
+    QVERIFY(enabled());
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!Form4->CheckBox1->Checked());
+    QVERIFY(!enabled());
 }
 
 void MainMenuTest::rightClickMakesItsRowCurrent_data() {
@@ -286,7 +308,7 @@ void MainMenuTest::keysOpenTheMenuAtTheCurrentCell() {
     WaitForMenu();
     QCOMPARE(Menu().pos(), grid.viewport()->mapToGlobal(grid.CellRect(2, 3).bottomLeft()));
     QCOMPARE(grid.Row(), 3);
-    QCOMPARE(Menu().actions().size(), 12);
+    QCOMPARE(Menu().actions().size(), 13);
 }
 
 void MainMenuTest::escapeClosesTheMenuOnly() {
@@ -409,6 +431,7 @@ void MainMenuTest::f1ShowsEveryKey() {
                          "щелчок по ней.\n"
                          "Ctrl+F — найти запись с текстом в имени, диске или дате.\n"
                          "F3 — найти следующую запись с тем же текстом.\n"
+                         "Ctrl+Shift+F — показать все записи, сняв отбор окна поиска.\n"
                          "Ctrl+Z — отменить последнее изменение каталога.\n"
                          "Ctrl+1 — показать записи в порядке файла.\n"
                          "Ctrl+2 — упорядочить по имени, второй раз в обратном порядке.\n"
