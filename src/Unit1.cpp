@@ -195,7 +195,8 @@ bool TForm1::SortedByDate() const {
 
 // Ctrl+Shift+F, "Показать все": the filter off, as unchecking it in the find window does.
 void TForm1::ShowAll() {
-    Form4->CheckBox1->SetChecked(false);
+    if (Form4)
+        Form4->CheckBox1->SetChecked(false);
     StringGrid1->FilterBy({});
 }
 

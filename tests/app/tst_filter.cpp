@@ -504,6 +504,13 @@ void FilterTest::showAllAndTheNextStart() {
     QCOMPARE(Description(), QString());
     QVERIFY(!Form1->Filtered());
 
+    // With the Russian layout on, the same key is Ctrl+Shift+А.
+    Filter("тарковский");
+    QCOMPARE(Numbers(), (QList<int>{2, 3, 5}));
+    QTest::sendKeyEvent(QTest::Press, Form1->StringGrid1, static_cast<Qt::Key>(0x0410),
+                        QString::fromUtf8("А"), Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Numbers(), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+
     Filter("тарковский");
     app_->DestroyForms();
     app_->CreateForms();
