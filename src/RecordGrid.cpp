@@ -71,13 +71,11 @@ void DescribeOrder(vcl::TStringGrid& grid) {
 
 int EntryCount(const vcl::TStringGrid& grid) {
     const int rows = grid.DataRowCount() - grid.FixedRows();
-    if (rows != 1)
-        return rows;
-    // One row: an entry, or the empty row of an empty file, which only the file tells apart.
-    textfile::TextFile file(RecordFileName);
-    if (!OpenForReading(file))
+    // One row of three empty texts is what an empty file shows. The count does not ask the
+    // file, which may be held by another program just then, so a file of one such entry
+    // counts as none.
+    if (rows == 1 && grid.DataCellView(1, 1).empty() && grid.DataCellView(2, 1).empty() &&
+        grid.DataCellView(3, 1).empty())
         return 0;
-    const bool empty = file.Eof();
-    file.Close();
-    return empty ? 0 : 1;
+    return rows;
 }

@@ -21,5 +21,5 @@ void ShowEntry(vcl::TStringGrid& grid, int entry);
 void DescribeOrder(vcl::TStringGrid& grid);
 
 // The entries the grid was filled with, shown or not: none for the one empty row of an empty
-// file.
+// file (or of a file whose one entry is three empty texts, which looks the same).
 int EntryCount(const vcl::TStringGrid& grid);

@@ -253,8 +253,8 @@ void TStringGrid::ResumeOrder() {
     } else {
         FollowRow(current, offset);
     }
-    if (order_.Filtered() && OnFilter)
-        OnFilter();
+    if (order_.Filtered())
+        TellFiltered();
 }
 
 void TStringGrid::FilterBy(std::string_view text) {
@@ -271,8 +271,7 @@ void TStringGrid::FilterBy(std::string_view text) {
         const int offset = Row() - TopRow();
         order_.ShowAll();
         FollowRow(current, offset);
-        if (OnFilter)
-            OnFilter();
+        TellFiltered();
         return;
     }
     if (order_.Filtered() && text == order_.FilterText())
@@ -307,8 +306,18 @@ void TStringGrid::ShowFilterResult() {
     const int offset = Row() - TopRow();
     order_.ShowFound(scan->Text(), scan->Found(), scan->FoundCount(), FixedRows());
     FollowRow(current, offset);
-    if (OnFilter)
-        OnFilter();
+    TellFiltered();
+}
+
+void TStringGrid::TellFiltered() {
+    if (!OnFilter)
+        return;
+    // From the event loop too, where a failure must not escape into Qt.
+    const std::function<void()> handler = OnFilter;
+    if (Application)
+        Application->Dispatch(handler);
+    else
+        handler();
 }
 
 void TStringGrid::FollowRow(int dataRow, int offset) {

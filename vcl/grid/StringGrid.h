@@ -151,8 +151,11 @@ public:
     int DataRow(int row) const noexcept { return order_.Stored(row); }
     int ShownRow(int dataRow) const noexcept { return order_.Shown(dataRow); }
     bool RowHidden(int dataRow) const noexcept { return order_.Hides(dataRow); }
-    // The rows stored, fixed ones among them, shown or not.
+    // The rows stored, fixed ones among them, shown or not, and a stored row's cell.
     int DataRowCount() const noexcept { return cells_.RowCount(); }
+    std::string_view DataCellView(int col, int dataRow) const noexcept {
+        return cells_.Get(col, dataRow);
+    }
     // Called after the order has changed, by a click or by SortBy.
     std::function<void()> OnSort;
 
@@ -230,6 +233,7 @@ private:
     // The next slice of the running search, and the rows it found shown once it is done.
     void FilterSlice();
     void ShowFilterResult();
+    void TellFiltered();
 
     TCellStore cells_;
     // Changes only mark these; the view catches up once, when the event loop runs. They sit
