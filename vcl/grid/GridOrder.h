@@ -62,8 +62,8 @@ public:
         return Filtered() ? static_cast<int>(view_.size()) - viewFirstRow_ : 0;
     }
     // Shows only the stored rows set in `found` (one bit a row, as TRowFilter keeps them) from
-    // firstRow on, in the order; the rows before firstRow stay shown. The text is what
-    // FilterText says.
+    // firstRow on, in the order; the rows before firstRow stay shown. The text becomes
+    // FilterText.
     void ShowFound(std::string_view text, const std::vector<std::uint64_t>& found,
                    std::size_t count, int firstRow);
     // Every row again.
