@@ -456,6 +456,22 @@ void FilterTest::commandsActOnWhatIsShown() {
     entries.removeAt(4);
     QCOMPARE(app_->ReadData(), Catalogue(entries));
     QCOMPARE(Numbers(), (QList<int>{2, 3}));
+
+    // An import: what matches of it shows, the first new entry current where it is shown.
+    WriteFile(app_->Path("in.csv"),
+              QString::fromUtf8("Другое;x;y\r\nИваново детство;Тарковский 3;1962\r\n").toUtf8());
+    {
+        MessageBoxCatcher boxes;
+        vcl::Application->Dispatch([] { Form1->ImportCsv("in.csv"); });
+        QCOMPARE(boxes.Texts(), QStringList{QString::fromUtf8("Добавлено записей: 2.")});
+    }
+    entries << Entry{"Другое", "x", "y"} << Entry{"Иваново детство", "Тарковский 3", "1962"};
+    QCOMPARE(app_->ReadData(), Catalogue(entries));
+    QCOMPARE(Numbers(), (QList<int>{2, 3, 8}));
+    // Entry 7, the first new one, is hidden; its place would be last, so the last row is
+    // current.
+    QCOMPARE(grid.Cell(0, grid.Row()), std::string("8"));
+    QCOMPARE(Form4->Label2->Caption(), Count(3, 8));
 }
 
 // No row holds the text: one empty row, numbered nothing, which no command takes for an entry.
