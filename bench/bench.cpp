@@ -25,11 +25,13 @@
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
 #include "vcl/grid/StringGrid.h"
+#include "vcl/grid/TextFinder.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -267,6 +269,16 @@ int MeasureRss(const char* mode, const char* dir) {
         BoxCloser boxes;
         SetReplace("\xB9", "No", 2);
         Form7->BitBtn1Click();
+    } else if (std::strcmp(mode, "find") == 0 || std::strcmp(mode, "filter") == 0) {
+        // The main and the find window, and with "filter" the rows of "к" shown.
+        vcl::Application->CreateForm(Form1);
+        vcl::Application->CreateForm(Form4);
+        if (std::strcmp(mode, "filter") == 0) {
+            Form4->CheckBox1->SetChecked(true);
+            Form4->LabeledEdit1->SetText("\xEA");
+            while (Form1->StringGrid1->Filtering())
+                QCoreApplication::processEvents();
+        }
     } else if (std::strcmp(mode, "export") == 0) {
         vcl::Application->CreateForm(Form1);
         BoxCloser boxes;
@@ -627,6 +639,92 @@ std::size_t MeasureCsv(const QTemporaryDir& root, const Catalogue& million,
     return exported.size();
 }
 
+// The find window's filter on a million entries, typed as the user types: "к", which about
+// half the entries hold, from every row shown; then "ко" after it, searched among what "к"
+// found; and "кошка", which none holds. Each against counting the file's lines. The
+// longest time the program does not answer a key while it searches is the longest slice;
+// and painting the middle of the filtered rows against the 30 entries.
+void MeasureFilter(const Catalogue& thirty, const Catalogue& million,
+                   std::vector<std::pair<std::string, double>>& ratios) {
+    {
+        QDir::setCurrent(thirty.dir);
+        vcl::Application->CreateForm(Form1);
+        TForm1* const few = Form1;
+        few->Show();
+        QDir::setCurrent(million.dir);
+        vcl::Application->CreateForm(Form1);
+        vcl::Application->CreateForm(Form4);
+        TForm1* const filtered = Form1;
+        filtered->Show();
+        QImage image(filtered->size(), QImage::Format_RGB32);
+        auto render = [&image](TForm1* form) {
+            QPainter painter(&image);
+            form->render(&painter);
+        };
+        vcl::TStringGrid& grid = *filtered->StringGrid1;
+        // What the filter must find, counted the plain way.
+        const vcl::TTextFinder letter("\xEA");
+        int holding = 0;
+        for (int row = 1; row < grid.RowCount(); ++row)
+            holding += letter.InPlain(grid.CellView(1, row)) ||
+                               letter.InPlain(grid.CellView(2, row)) ||
+                               letter.InPlain(grid.CellView(3, row))
+                           ? 1
+                           : 0;
+        Form4->CheckBox1->SetChecked(true);
+        double longest = 0;
+        auto type = [&](const char* text) {
+            longest = std::max(longest, Seconds([&] { Form4->LabeledEdit1->SetText(text); }));
+            while (grid.Filtering())
+                longest = std::max(longest, Seconds([] { QCoreApplication::processEvents(); }));
+        };
+        const QByteArray path = QFile::encodeName(million.path());
+        std::size_t lines = 0;
+        const Pair first = MedianPair(
+            7, [&] { lines = ScanLines(path.constData()); }, [&] { type("\xEA"); },
+            [&] { type(""); });
+        CheckLines(lines, million.entries);
+        if (grid.FilteredRows() != holding) {
+            std::fprintf(stderr, "the filter showed %d rows, not %d\n", grid.FilteredRows(),
+                         holding);
+            std::exit(1);
+        }
+        const Pair next = MedianPair(
+            7, [&] { lines = ScanLines(path.constData()); }, [&] { type("\xEA\xEE"); },
+            [&] {
+                type("");
+                type("\xEA");
+            });
+        const Pair miss = MedianPair(
+            7, [&] { lines = ScanLines(path.constData()); }, [&] { type("\xEA\xEE\xF8\xEA\xE0"); },
+            [&] { type(""); });
+        if (grid.FilteredRows() != 0) {
+            std::fprintf(stderr, "the filter that should miss showed %d rows\n",
+                         grid.FilteredRows());
+            std::exit(1);
+        }
+        type("\xEA");
+        grid.SetTopRow(grid.RowCount() / 2);
+        render(few);
+        render(filtered);
+        const Pair paintsFiltered = MedianPair(
+            41, [&] { render(few); }, [&] { render(filtered); });
+        vcl::Application->DestroyForms();
+        Form1 = nullptr;
+        Form4 = nullptr;
+        Row("scan", million.entries, first.first);
+        Row("filter, first key", million.entries, first.second);
+        Row("filter, next key", million.entries, next.second);
+        Row("filter, none", million.entries, miss.second);
+        Row("filter, longest slice", million.entries, longest);
+        Row("paint filtered middle", million.entries, paintsFiltered.second);
+        ratios.emplace_back("filter/scan@1000000", first.ratio);
+        ratios.emplace_back("filter-next/scan@1000000", next.ratio);
+        ratios.emplace_back("filter-none/scan@1000000", miss.ratio);
+        ratios.emplace_back("paint-filtered/paint30", paintsFiltered.ratio);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -659,6 +757,27 @@ int main(int argc, char* argv[]) {
         }
         std::vector<std::pair<std::string, double>> ratios;
         MeasureSelection(root, million, hundred, ratios);
+        for (const auto& [name, value] : ratios)
+            Ratio(name, value);
+        return 0;
+    }
+
+    // The filter alone, with its peak memory.
+    if (argc == 2 && std::strcmp(argv[1], "--filter") == 0) {
+        QTemporaryDir root;
+        CatalogueGenerator generator(20261222);
+        const Catalogue thirty{30, root.filePath("30")};
+        const Catalogue million{1000000, root.filePath("1000000")};
+        for (const Catalogue* catalogue : {&thirty, &million}) {
+            QDir().mkpath(catalogue->dir);
+            WriteWhole(catalogue->path(), generator.Catalogue(catalogue->entries));
+        }
+        std::vector<std::pair<std::string, double>> ratios;
+        MeasureFilter(thirty, million, ratios);
+        const double size = static_cast<double>(QFileInfo(million.path()).size());
+        ratios.emplace_back("filter-rss/file",
+                            (ChildRss("filter", million.dir) - ChildRss("find", million.dir)) /
+                                size);
         for (const auto& [name, value] : ratios)
             Ratio(name, value);
         return 0;
@@ -862,6 +981,8 @@ int main(int argc, char* argv[]) {
         ratios.emplace_back("paint-sorted/paint30", paintsSorted.ratio);
     }
 
+    MeasureFilter(thirty, million, ratios);
+
     // One add through the add window, on a million entries and on ten.
     auto add = [](const Catalogue& catalogue) {
         QDir::setCurrent(catalogue.dir);
@@ -1041,6 +1162,8 @@ int main(int argc, char* argv[]) {
     const double undoRssMillion = ChildRss("undo", million.dir);
     const double sortRssMillion = ChildRss("sort", million.dir);
     const double replaceRssMillion = ChildRss("replace", million.dir);
+    const double findRssMillion = ChildRss("find", million.dir);
+    const double filterRssMillion = ChildRss("filter", million.dir);
     const double importRssMillion = ChildRss("import", importDir);
     const double exportRssMillion = ChildRss("export", million.dir);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss load", million.entries,
@@ -1054,6 +1177,8 @@ int main(int argc, char* argv[]) {
                 replaceRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss sort", million.entries,
                 sortRssMillion / 1048576.0);
+    std::printf("%-22s %9zu %12.1f MiB\n", "peak rss filter", million.entries,
+                filterRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss import", million.entries,
                 importRssMillion / 1048576.0);
     std::printf("%-22s %9zu %12.1f MiB\n", "peak rss export", million.entries,
@@ -1068,6 +1193,8 @@ int main(int argc, char* argv[]) {
     // What the sort holds beyond the loaded grid.
     ratios.emplace_back("sort-rss/file", (sortRssMillion - rssMillion) / fileSize);
     ratios.emplace_back("import-rss/file", (importRssMillion - rssEmpty) / fileSize);
+    // What the filter's list of rows holds beyond the windows with every row shown.
+    ratios.emplace_back("filter-rss/file", (filterRssMillion - findRssMillion) / fileSize);
     ratios.emplace_back("export-rss/file", (exportRssMillion - rssEmpty) / fileSize);
 
     // For reference: a plain item-per-cell table filled with the same 100,000 entries.

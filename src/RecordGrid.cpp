@@ -2,8 +2,11 @@
 
 #include "RecordFile.h"
 
+#include "vcl/CodePageText.h"
 #include "vcl/grid/IntToStr.h"
 #include "vcl/grid/StringGrid.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <charconv>
@@ -48,6 +51,9 @@ void NumberRows(vcl::TStringGrid& grid) {
 }
 
 bool DropDeletedRows(vcl::TStringGrid& grid, std::span<const std::size_t> entries) {
+    // A filter shows some rows only: a refill searches them anew.
+    if (grid.Filtered() || grid.Filtering())
+        return false;
     const auto rows = static_cast<std::size_t>(grid.RowCount() - 1);
     if (entries.empty() || entries.size() >= rows || entries.back() > rows)
         return false;
@@ -97,18 +103,33 @@ int EntryOf(const vcl::TStringGrid& grid, int row) {
 }
 
 void ShowEntry(vcl::TStringGrid& grid, int entry) {
-    // The rows are kept in the file's order, so an entry's stored row is its number.
-    grid.SetCurrent(grid.Col(), grid.ShownRow(std::clamp(entry, 1, grid.RowCount() - 1)));
+    // The rows are kept in the file's order, so an entry's stored row is its number. One a
+    // filter hides shows the row after its place.
+    grid.SetCurrent(grid.Col(), grid.ShownRow(std::clamp(entry, 1, grid.DataRowCount() - 1)));
 }
 
 void DescribeOrder(vcl::TStringGrid& grid) {
     static const char* const kColumns[] = {"", "по имени", "по диску", "по дате"};
-    const int col = grid.SortCol();
-    if (col < 1 || col > 3) {
-        grid.setAccessibleDescription(QString());
-        return;
-    }
-    grid.setAccessibleDescription(
-        QString::fromUtf8(kColumns[col]) +
-        QString::fromUtf8(grid.SortDescending() ? ", по убыванию" : ", по возрастанию"));
+    QStringList parts;
+    if (const int col = grid.SortCol(); col >= 1 && col <= 3)
+        parts << QString::fromUtf8(kColumns[col]) + QString::fromUtf8(grid.SortDescending()
+                                                                          ? ", по убыванию"
+                                                                          : ", по возрастанию");
+    if (grid.Filtered())
+        parts << QString::fromUtf8("отбор «%1»: %2 из %3")
+                     .arg(vcl::CodePageText::ToQString(grid.ShownFilterText()))
+                     .arg(grid.FilteredRows())
+                     .arg(EntryCount(grid));
+    grid.setAccessibleDescription(parts.join(QStringLiteral("; ")));
+}
+
+int EntryCount(const vcl::TStringGrid& grid) {
+    const int rows = grid.DataRowCount() - grid.FixedRows();
+    // One row of three empty texts is what an empty file shows. The count does not ask the
+    // file, which may be held by another program just then, so a file of one such entry
+    // counts as none.
+    if (rows == 1 && grid.DataCellView(1, 1).empty() && grid.DataCellView(2, 1).empty() &&
+        grid.DataCellView(3, 1).empty())
+        return 0;
+    return rows;
 }

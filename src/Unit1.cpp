@@ -76,6 +76,12 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent) {
     StringGrid1->SetColSortKind(3, vcl::TSortKind::Date);
     StringGrid1->OnSort = [this] { DescribeOrder(*StringGrid1); };
     setAcceptDrops(true);
+    // The find window's count follows the filter, whenever its rows come.
+    StringGrid1->OnFilter = [this] {
+        DescribeOrder(*StringGrid1);
+        if (Form4)
+            Form4->ShowCount();
+    };
 }
 
 void TForm1::FormCreate() {
@@ -169,6 +175,9 @@ void TForm1::EditCurrent() {
     vcl::TStringGrid& grid = *StringGrid1;
     const int row = grid.Row();
     if (row < grid.FixedRows() || row >= grid.RowCount() || ShowsNoEntry())
+        return;
+    // The one empty row of a filter that found nothing shows no entry.
+    if (grid.DataRow(row) < 0)
         return;
     Form5->Edit(row);
 }
@@ -319,7 +328,7 @@ void TForm1::Redo() {
 void TForm1::ShowChanged(int entry) {
     RefillGrid(*StringGrid1, true);
     NumberRows(*StringGrid1);
-    ShowEntry(*StringGrid1, entry == 0 ? StringGrid1->RowCount() - 1 : entry);
+    ShowEntry(*StringGrid1, entry == 0 ? StringGrid1->DataRowCount() - 1 : entry);
 }
 
 void TForm1::SortByNumber() {
@@ -355,6 +364,17 @@ bool TForm1::SortedByDate() const {
     return StringGrid1->SortCol() == 3;
 }
 
+// Ctrl+Shift+F, "Показать все": the filter off, as unchecking it in the find window does.
+void TForm1::ShowAll() {
+    if (Form4)
+        Form4->CheckBox1->SetChecked(false);
+    StringGrid1->FilterBy({});
+}
+
+bool TForm1::Filtered() const {
+    return !StringGrid1->FilterText().empty();
+}
+
 // Ctrl+D, "Добавить с диска…": the window that adds a disk's contents.
 void TForm1::AddFromDisk() {
     Form6->Show();
@@ -380,7 +400,8 @@ void TForm1::ImportCsvAsked() {
         ImportCsv(dialog.FileName());
 }
 
-// Every row the grid shows, in its order, one line each; a failure leaves no half file.
+// Every row the grid shows, in its order, one line each; a failure leaves no half file. Under
+// a filter that is what it found.
 void TForm1::ExportCsv(const std::string& path) {
     // The catalogue stays open for reading meanwhile: an export aimed at data.txt itself
     // finds it held and writes nothing.
@@ -388,7 +409,10 @@ void TForm1::ExportCsv(const std::string& path) {
     const bool readable = records.Reset() == 0;
     const vcl::TStringGrid& grid = *StringGrid1;
     int rows = grid.RowCount() - 1;
-    // An empty catalogue shows one empty row, which is no entry.
+    // An empty catalogue shows one empty row, which is no entry; so does a filter that found
+    // nothing.
+    if (rows == 1 && grid.DataRow(1) < 0)
+        rows = 0;
     if (rows == 1 && grid.CellView(1, 1).empty() && grid.CellView(2, 1).empty() &&
         grid.CellView(3, 1).empty() && (!readable || records.Eof()))
         rows = 0;
@@ -437,7 +461,7 @@ void TForm1::ImportEntries(csv::CsvReader& csvFile) {
     RefillGrid(*StringGrid1, true);
     NumberRows(*StringGrid1);
     if (added > 0)
-        ShowEntry(*StringGrid1, StringGrid1->RowCount() - added);
+        ShowEntry(*StringGrid1, StringGrid1->DataRowCount() - added);
     vcl::Application->ShowInformation(QString::fromUtf8("Добавлено записей: %1.").arg(added));
 }
 

@@ -59,6 +59,9 @@ public:
     void Paste();
     void DeleteSelected();
     void SelectAll();
+    // Ctrl+Shift+F: every row again, the find window's filter off.
+    void ShowAll();
+    bool Filtered() const;
     void AddFromDisk();
     void ImportCsvAsked();
     void ExportCsvAsked();

@@ -27,8 +27,10 @@ void TForm3::BitBtn1Click() {
     textfile::AnsiString name;
     textfile::AnsiString disk;
     textfile::AnsiString date;
+    // Only the rows shown count: under a filter, a number it hides deletes nothing. The empty
+    // row of a filter that found nothing has no number.
     for (int row = 1; row < grid.RowCount(); ++row) {
-        if (grid.CellView(0, row) == key) {
+        if (!key.empty() && grid.CellView(0, row) == key) {
             name = grid.Cell(1, row);
             disk = grid.Cell(2, row);
             date = grid.Cell(3, row);

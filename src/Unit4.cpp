@@ -1,7 +1,9 @@
 #include "Unit4.h"
 
+#include "RecordGrid.h"
 #include "Unit1.h"
 
+#include "vcl/Application.h"
 #include "vcl/grid/StringGrid.h"
 #include "vcl/grid/TextFinder.h"
 
@@ -9,10 +11,25 @@
 
 TForm4* Form4 = nullptr;
 
+namespace {
+
+// "1 000 000", as a Russian reader groups the digits.
+QString Grouped(int number) {
+    QString digits = QString::number(number);
+    for (auto at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, QLatin1Char(' '));
+    return digits;
+}
+
+} // namespace
+
 TForm4::TForm4(QWidget* parent) : vcl::TForm(parent) {
     setupUi(this);
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
+    CheckBox1->OnClick = [this] { CheckBox1Click(); };
+    connect(LabeledEdit1, &QLineEdit::textChanged, this,
+            [this] { vcl::Application->Dispatch([this] { LabeledEdit1Change(); }); });
 }
 
 // "Найти": from the row after the current one down, then from the top back to the current
@@ -36,7 +53,32 @@ void TForm4::BitBtn1Click() {
     Label1->SetCaption(QString());
 }
 
-// "Назад": the grid keeps the row it shows.
+// "Показывать только найденные": on, the grid shows only the rows that hold the text; off,
+// every row again.
+void TForm4::CheckBox1Click() {
+    Form1->StringGrid1->FilterBy(CheckBox1->Checked() ? LabeledEdit1->Text()
+                                                      : textfile::AnsiString());
+    ShowCount();
+}
+
+// Each character typed or erased narrows or widens the grid at once, Enter or not. The grid
+// searches in slices, so the next key never waits for it.
+void TForm4::LabeledEdit1Change() {
+    if (CheckBox1->Checked())
+        Form1->StringGrid1->FilterBy(LabeledEdit1->Text());
+}
+
+void TForm4::ShowCount() {
+    const vcl::TStringGrid& grid = *Form1->StringGrid1;
+    if (!CheckBox1->Checked() || !grid.Filtered()) {
+        Label2->SetCaption(QString());
+        return;
+    }
+    Label2->SetCaption(QString::fromUtf8("Найдено: %1 из %2")
+                           .arg(Grouped(grid.FilteredRows()), Grouped(EntryCount(grid))));
+}
+
+// "Назад": the grid keeps the row it shows, and the filter stays.
 void TForm4::BitBtn2Click() {
     Hide();
 }

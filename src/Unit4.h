@@ -4,7 +4,8 @@
 
 #include "vcl/Form.h"
 
-// The find window: each "Найти" moves the main grid to the next row that holds the text.
+// The find window: each "Найти" moves the main grid to the next row that holds the text. With
+// "Показывать только найденные" checked the grid shows only those rows, as the text is typed.
 class TForm4 : public vcl::TForm, public Ui::TForm4 {
     Q_OBJECT
 
@@ -13,6 +14,10 @@ public:
 
     void BitBtn1Click();
     void BitBtn2Click();
+    void CheckBox1Click();
+    void LabeledEdit1Change();
+    // "Найдено: N из M" while the grid shows what a text found.
+    void ShowCount();
 
 protected:
     bool FormShortCut(int key, Qt::KeyboardModifiers held) override;

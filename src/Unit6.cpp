@@ -181,7 +181,7 @@ void TForm6::BitBtn1Click() {
     vcl::TStringGrid& grid = *Form1->StringGrid1;
     RefillGrid(grid, true);
     NumberRows(grid);
-    const int entries = grid.RowCount() - 1;
+    const int entries = grid.DataRowCount() - 1;
     ShowEntry(grid, entries - added + 1);
     vcl::Application->ShowInformation(QString::fromUtf8("Добавлено записей: %1.").arg(added));
 }

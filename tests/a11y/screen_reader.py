@@ -5,7 +5,8 @@ Run by screen_reader.sh inside a session bus of its own, with DISPLAY on a virtu
 Checks what a listener is told: each window's name (while its caption stays the one that is
 never shown), the grid's name and its cells with their texts and row numbers, the order its
 rows are sorted in, the grid's context menu with each command's name and key, the keys box
-(F1), the question Del asks, and a message box that says its title, its text and its button once each.
+(F1), the question Del asks, the find window's filter (its check box, its count and the
+grid's description), and a message box that says its title, its text and its button once each.
 """
 
 import os
@@ -54,6 +55,7 @@ MENU = [
     ("Найти…", "Ctrl+F", True),
     ("Найти далее", "F3", True),
     ("Заменить…", "Ctrl+H", True),
+    ("Показать все", "Ctrl+Shift+F", False),
     ("Отменить", "Ctrl+Z", False),
     ("Повторить", "Ctrl+Y", False),
     ("Вырезать", "Ctrl+X", True),
@@ -327,6 +329,41 @@ def check_order(main):
                  shown)
 
 
+def check_filter(program, main):
+    """The find window's check box narrows the grid to what holds the field's text: the box is
+    heard checked, the count says how many of how many, the grid's description says the filter
+    and the grid has that many rows; Ctrl+Shift+F shows every row again."""
+    grid = [c for c in children(main) if c.getRole() == pyatspi.ROLE_TABLE][0]
+    table = grid.queryTable()
+    press_keys(MAIN_CAPTION, "ctrl+f")
+    find = program.wait_for_named_window("Поиск")
+    boxes = [d for d in descendants(find) if d.getRole() == pyatspi.ROLE_CHECK_BOX]
+    check(len(boxes) == 1 and boxes[0].name == "Показывать только найденные",
+          "the find window's check boxes read %s" % [b.name for b in boxes])
+    box = boxes[0]
+    check(not box.getState().contains(pyatspi.STATE_CHECKED), "the filter is on from the start")
+    action = box.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    check("Toggle" in names or "Press" in names, "the check box cannot be toggled: %s" % names)
+    action.doAction(names.index("Toggle" if "Toggle" in names else "Press"))
+    wait_for("the check box heard checked", lambda: box.getState().contains(pyatspi.STATE_CHECKED))
+    # Only entry 2 holds "cd", as "CD-7".
+    for key in ("c", "d"):
+        press_keys("Form4", key)
+
+    def count():
+        labels = [d.name for d in descendants(find) if d.getRole() == pyatspi.ROLE_LABEL]
+        return "Найдено: 1 из 4" in labels
+    wait_for("the count 'Найдено: 1 из 4'", count)
+    wait_for("the grid described as filtered with entry 2 alone",
+             lambda: grid.description == "отбор «cd»: 1 из 4" and table.nRows == 2
+             and table.getAccessibleAt(1, 0).name == "2")
+    press_keys(MAIN_CAPTION, "ctrl+shift+f")
+    wait_for("every row again", lambda: grid.description == "" and table.nRows == len(ENTRIES) + 1)
+    wait_for("the check box heard unchecked",
+             lambda: not box.getState().contains(pyatspi.STATE_CHECKED))
+
+
 def check_window_names(program):
     main = program.wait_for_named_window(MAIN_NAME)
     for caption, name, opener in WINDOWS:
@@ -480,12 +517,13 @@ def catalogue(program_path, work, log):
         check_order(main)
         check_context_menu(program, main)
         check_question(program, folder)
+        check_filter(program, main)
         program.end()
     finally:
         program.kill()
     print("a11y: every window by its name, the grid '%s' with its rows' numbers and texts, "
           "its order in its description, its context menu's commands with their keys, the keys "
-          "box, the question before a delete" % GRID_NAME)
+          "box, the question before a delete, the find window's filter" % GRID_NAME)
 
 
 def message_box(program_path, work, log):

@@ -113,6 +113,9 @@ void FindWindowTest::layoutAndFocus_data() {
     QTest::newRow("Label1") << "Label1" << QRect(8, 88, 273, 13);
     QTest::newRow("BitBtn1") << "BitBtn1" << QRect(8, 128, 89, 25);
     QTest::newRow("BitBtn2") << "BitBtn2" << QRect(208, 128, 75, 25);
+    // The filter's check box and count, in the room below the field and below the buttons.
+    QTest::newRow("CheckBox1") << "CheckBox1" << QRect(8, 104, 273, 17);
+    QTest::newRow("Label2") << "Label2" << QRect(8, 161, 273, 13);
 }
 
 void FindWindowTest::layoutAndFocus() {
@@ -124,7 +127,7 @@ void FindWindowTest::layoutAndFocus() {
     auto* widget = Form4->findChild<QWidget*>(control);
     QVERIFY(widget);
     QCOMPARE(widget->geometry(), bounds);
-    QCOMPARE(Form4->size(), QSize(289, 161));
+    QCOMPARE(Form4->size(), QSize(289, 182));
     QCOMPARE(Form4->windowTitle(), QString("Form4"));
     QCOMPARE(Form4->accessibleName(), QString::fromUtf8("Поиск"));
     QVERIFY(Form4->windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -139,13 +142,17 @@ void FindWindowTest::layoutAndFocus() {
     QCOMPARE(Form4->DefaultButton(), Form4->BitBtn1);
     QCOMPARE(Form4->CancelButton(), nullptr);
     QCOMPARE(Form4->Label1->Caption(), QString());
+    QCOMPARE(Form4->CheckBox1->text(), QString::fromUtf8("Показывать только найденные"));
+    QVERIFY(!Form4->CheckBox1->Checked());
+    QCOMPARE(Form4->Label2->Caption(), QString());
     // Centred on the desktop, as the other windows.
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     QCOMPARE(Form4->pos(), vcl::TForm::CentredOn(desktop, Form4->size()));
     // Making and showing the window read and wrote nothing.
     QCOMPARE(app_->ReadData(), before);
 
-    const QList<QWidget*> expected{Form4->BitBtn1, Form4->BitBtn2, Form4->LabeledEdit1};
+    const QList<QWidget*> expected{Form4->CheckBox1, Form4->BitBtn1, Form4->BitBtn2,
+                                   Form4->LabeledEdit1};
     for (QWidget* next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);

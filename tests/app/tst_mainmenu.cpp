@@ -112,6 +112,7 @@ private slots:
     void holdsTheCommandsWithTheirKeys();
     void undoIsGreyedWhileThereIsNothingToUndo();
     void redoIsGreyedWhileThereIsNothingToRedo();
+    void showAllIsGreyedWithoutAFilter();
     void rightClickMakesItsRowCurrent_data();
     void rightClickMakesItsRowCurrent();
     void keysOpenTheMenuAtTheCurrentCell_data();
@@ -205,6 +206,7 @@ void MainMenuTest::holdsTheCommandsWithTheirKeys() {
                                          "Найти…\tCtrl+F",
                                          "Найти далее\tF3",
                                          "Заменить…\tCtrl+H",
+                                         "Показать все\tCtrl+Shift+F (greyed)",
                                          "Отменить\tCtrl+Z (greyed)",
                                          "Повторить\tCtrl+Y (greyed)",
                                          "-",
@@ -265,6 +267,26 @@ void MainMenuTest::redoIsGreyedWhileThereIsNothingToRedo() {
     // Redone, there is nothing left to redo.
     QTest::keyClick(Form1->StringGrid1, Qt::Key_Y, Qt::ControlModifier);
     QVERIFY(app_->ReadData() != Catalogue());
+    QVERIFY(!enabled());
+}
+
+// "Показать все" is there only while the find window's filter narrows the grid.
+void MainMenuTest::showAllIsGreyedWithoutAFilter() {
+    Start();
+    const QString showAll = QStringLiteral("Показать все");
+    auto enabled = [&] {
+        RightClickCell(1, 1);
+        WaitForMenu();
+        const bool on = ActionNamed(Menu(), showAll)->isEnabled();
+        Menu().close();
+        return on;
+    };
+    QVERIFY(!enabled());
+    Form4->LabeledEdit1->setText(QStringLiteral("Новости"));
+    Form4->CheckBox1->SetChecked(true);
+    QVERIFY(enabled());
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!Form4->CheckBox1->Checked());
     QVERIFY(!enabled());
 }
 
@@ -342,7 +364,7 @@ void MainMenuTest::keysOpenTheMenuAtTheCurrentCell() {
     WaitForMenu();
     QCOMPARE(Menu().pos(), grid.viewport()->mapToGlobal(grid.CellRect(2, 3).bottomLeft()));
     QCOMPARE(grid.Row(), 3);
-    QCOMPARE(Menu().actions().size(), 20);
+    QCOMPARE(Menu().actions().size(), 21);
 }
 
 void MainMenuTest::escapeClosesTheMenuOnly() {
@@ -482,6 +504,7 @@ void MainMenuTest::f1ShowsEveryKey() {
                          "Ctrl+F — найти запись с текстом в имени, диске или дате.\n"
                          "F3 — найти следующую запись с тем же текстом.\n"
                          "Ctrl+H — заменить текст в полях всех записей или выделенных строк.\n"
+                         "Ctrl+Shift+F — показать все записи, сняв отбор окна поиска.\n"
                          "Ctrl+Z — отменить последнее изменение каталога, и так шаг за шагом.\n"
                          "Ctrl+Y, Ctrl+Shift+Z — повторить изменение, отменённое последним.\n"
                          "Ctrl+X — скопировать выделенные строки и удалить их записи.\n"

@@ -58,7 +58,8 @@ void TestGridGeometry::everyPixelHitsTheCellDrawnThere() {
     QFETCH(QSize, view);
     constexpr int kCols = 4;
     TCellStore cells(kCols, rows);
-    TGridGeometry geometry(cells, kCols);
+    const vcl::TGridOrder order;
+    TGridGeometry geometry(cells, order, kCols);
     geometry.SetFixedCols(fixedCols);
     geometry.SetFixedRows(fixedRows);
     geometry.SetRowHeight(rowHeight);

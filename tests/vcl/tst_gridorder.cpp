@@ -1,5 +1,7 @@
-// A grid's rows shown in another order than they are stored: what reads and writes by row
-// means then, the refill's pause of the order, rows added and dropped, and the find.
+// A grid's rows shown in another order than they are stored, and only some of them under a
+// filter: what reads and writes by row means then, the refill's pause of the order, rows added
+// and dropped, the find, and a filter's search in slices.
+#include "vcl/grid/RowFilter.h"
 #include "vcl/grid/StringGrid.h"
 #include "vcl/grid/TextFinder.h"
 
@@ -7,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,14 @@ private slots:
     void deletedRowsKeepTheOrder();
     void findGoesDownTheRowsAsShown_data();
     void findGoesDownTheRowsAsShown();
+    void filterShowsWhatItFoundInTheOrder_data();
+    void filterShowsWhatItFoundInTheOrder();
+    void hiddenRowsMapToTheirPlace();
+    void filterLastsThroughARefill();
+    void rowsAddedAndDroppedWhileFiltered();
+    void findSkipsWhatTheFilterHides();
+    void aLongerTextSearchesOnlyWhatTheShorterFound();
+    void aSearchGivesWayAndTheLastTextWins();
 
 private:
     // Stored row r (from 1) holds "r" in column 0 and `texts[r - 1]` in column 1.
@@ -234,6 +245,201 @@ void TestGridOrder::findGoesDownTheRowsAsShown() {
     QCOMPARE(grid_->Cell(0, afterFirst), std::string("1"));
     QCOMPARE(grid_->FindRow(x, grid_->ShownRow(1) + 1, grid_->RowCount()), -1);
     QCOMPARE(grid_->FindRow(x, 1, 1), -1);
+}
+
+void TestGridOrder::filterShowsWhatItFoundInTheOrder_data() {
+    QTest::addColumn<int>("col");
+    QTest::addColumn<bool>("descending");
+    QTest::addColumn<std::vector<std::string>>("shown");
+    // "ab" is in stored rows 1, 3, 4 and 6; column 2 holds it for row 6.
+    QTest::newRow("stored order") << -1 << false << std::vector<std::string>{"1", "3", "4", "6"};
+    QTest::newRow("ascending") << 1 << false << std::vector<std::string>{"6", "4", "3", "1"};
+    QTest::newRow("descending") << 1 << true << std::vector<std::string>{"1", "3", "4", "6"};
+}
+
+void TestGridOrder::filterShowsWhatItFoundInTheOrder() {
+    QFETCH(int, col);
+    QFETCH(bool, descending);
+    QFETCH(std::vector<std::string>, shown);
+    Fill({"zab", "x", "yAB", "wab", "v", "-"});
+    grid_->SetCell(2, 6, "aB");
+    int told = 0;
+    grid_->OnFilter = [&told] { ++told; };
+    // Sorted before or after the filter: the same rows in the same order.
+    for (const bool sortFirst : {true, false}) {
+        grid_->FilterBy({});
+        grid_->SortBy(-1, false);
+        if (sortFirst)
+            grid_->SortBy(col, descending);
+        grid_->FilterBy("ab");
+        if (!sortFirst)
+            grid_->SortBy(col, descending);
+        QVERIFY(!grid_->Filtering());
+        QVERIFY(grid_->Filtered());
+        QCOMPARE(Column(0), shown);
+        QCOMPARE(grid_->RowCount(), 5);
+        QCOMPARE(grid_->FilteredRows(), 4);
+        QCOMPARE(grid_->DataRowCount(), 7);
+        for (int row = 1; row < grid_->RowCount(); ++row)
+            QCOMPARE(grid_->ShownRow(grid_->DataRow(row)), row);
+    }
+    // Each filter shown, and the second round's end of the first.
+    QCOMPARE(told, 3);
+    // The empty text shows every row again, in the order.
+    grid_->FilterBy({});
+    QVERIFY(!grid_->Filtered());
+    QCOMPARE(grid_->RowCount(), 7);
+    QCOMPARE(told, 4);
+}
+
+// A row the filter hides has no shown row of its own: ShownRow gives the one after its place,
+// which is where the current cell goes when the filter hides its row.
+void TestGridOrder::hiddenRowsMapToTheirPlace() {
+    Fill({"a1", "b", "a2", "c", "a3"});
+    grid_->SetCurrent(1, 4); // "c"
+    grid_->FilterBy("a");
+    QCOMPARE(Column(1), (std::vector<std::string>{"a1", "a2", "a3"}));
+    QVERIFY(grid_->RowHidden(2));
+    QVERIFY(!grid_->RowHidden(3));
+    QCOMPARE(grid_->ShownRow(2), 2);
+    QCOMPARE(grid_->ShownRow(4), 3);
+    QCOMPARE(grid_->Cell(1, grid_->Row()), std::string("a3"));
+    // Nothing found: one empty row that shows no stored row and takes no text.
+    grid_->FilterBy("zz");
+    QCOMPARE(grid_->RowCount(), 2);
+    QCOMPARE(grid_->DataRow(1), -1);
+    QCOMPARE(grid_->FilteredRows(), 0);
+    grid_->SetCell(1, 1, "written");
+    QCOMPARE(grid_->Cell(1, 1), std::string());
+    grid_->FilterBy({});
+    QCOMPARE(Column(1), (std::vector<std::string>{"a1", "b", "a2", "c", "a3"}));
+}
+
+// As the record grid refills: every row shown while paused, the filter searched anew after.
+void TestGridOrder::filterLastsThroughARefill() {
+    Fill({"ka", "b", "kc"});
+    grid_->SortBy(1, true);
+    grid_->FilterBy("k");
+    QCOMPARE(Column(1), (std::vector<std::string>{"kc", "ka"}));
+    int told = 0;
+    grid_->OnFilter = [&told] { ++told; };
+    grid_->SuspendOrder();
+    QVERIFY(!grid_->Filtered());
+    QCOMPARE(Column(1), (std::vector<std::string>{"ka", "b", "kc"}));
+    // A text given meanwhile is the filter's once resumed.
+    grid_->FilterBy("K");
+    Fill({"ka", "b", "kc", "kd", "e"});
+    grid_->ResumeOrder();
+    QCOMPARE(Column(1), (std::vector<std::string>{"kd", "kc", "ka"}));
+    QCOMPARE(grid_->FilterText(), std::string("K"));
+    QCOMPARE(told, 1);
+    // Setting the count shows every stored row first, as a refill's pause does.
+    grid_->SetRowCount(3);
+    QVERIFY(!grid_->Filtered());
+    QCOMPARE(Column(1), (std::vector<std::string>{"ka", "b"}));
+    grid_->ResumeOrder();
+    QCOMPARE(Column(1), (std::vector<std::string>{"ka"}));
+}
+
+void TestGridOrder::rowsAddedAndDroppedWhileFiltered() {
+    Fill({"a", "b", "a"});
+    grid_->SortBy(1, false);
+    grid_->FilterBy("a");
+    QCOMPARE(Column(0), (std::vector<std::string>{"1", "3"}));
+    // The store cut back under the filter: the rows gone are gone from it, once it resumes.
+    grid_->SetRowCount(3);
+    grid_->ResumeOrder();
+    QCOMPARE(Column(0), (std::vector<std::string>{"1"}));
+}
+
+void TestGridOrder::findSkipsWhatTheFilterHides() {
+    // Stored rows 1 to 3000: "k" in every tenth, "x" in every hundredth and in row 5, which
+    // the filter by "k" hides.
+    std::vector<std::string> texts;
+    for (int row = 1; row <= 3000; ++row) {
+        std::string text = std::to_string(row);
+        if (row % 10 == 0)
+            text += "k";
+        if (row % 100 == 0 || row == 5)
+            text += "x";
+        texts.push_back(text);
+    }
+    Fill(texts);
+    grid_->SortBy(1, true);
+    grid_->FilterBy("k");
+    QCOMPARE(grid_->FilteredRows(), 300);
+    const vcl::TTextFinder x("x");
+    std::vector<std::string> found;
+    int from = 1;
+    for (int i = 0; i < 30; ++i) {
+        const int row = grid_->FindRow(x, from, grid_->RowCount());
+        QVERIFY(row > 0);
+        found.push_back(grid_->Cell(0, row));
+        from = row + 1;
+    }
+    QCOMPARE(found.front(), std::string("3000"));
+    QCOMPARE(found.back(), std::string("100"));
+    // After the last, nothing: row 5 is not shown.
+    QCOMPARE(grid_->FindRow(x, from, grid_->RowCount()), -1);
+}
+
+// Random texts: a search among what a shorter text found finds what a search of every row
+// finds, whatever the order.
+void TestGridOrder::aLongerTextSearchesOnlyWhatTheShorterFound() {
+    std::mt19937 random(7);
+    const std::string letters = "abAB\xC0\xE0";
+    std::vector<std::string> texts;
+    for (int row = 0; row < 3000; ++row) {
+        std::string text;
+        for (std::size_t n = random() % 6; n > 0; --n)
+            text += letters[random() % letters.size()];
+        texts.push_back(text);
+    }
+    Fill(texts);
+    grid_->SortBy(1, false);
+    for (const auto& [shorter, longer] : std::vector<std::pair<std::string, std::string>>{
+             {"a", "ab"}, {"b", "ab"}, {"A", "aBa"}, {"\xC0", "\xE0\xE0"}, {"ab", "xab"}}) {
+        QVERIFY(vcl::TRowFilter::Narrows(shorter, longer));
+        grid_->FilterBy(shorter);
+        grid_->FilterBy(longer);
+        const std::vector<std::string> narrowed = Column(0);
+        grid_->FilterBy({});
+        grid_->FilterBy(longer);
+        QCOMPARE(narrowed, Column(0));
+    }
+    QVERIFY(!vcl::TRowFilter::Narrows("ab", "a"));
+    QVERIFY(!vcl::TRowFilter::Narrows("", "a"));
+    QVERIFY(!vcl::TRowFilter::Narrows("\xC0", "\xC1"));
+}
+
+// Many rows: a search gives way between slices, a newer text drops the one still running, and
+// the rows shown in the end are the last text's.
+void TestGridOrder::aSearchGivesWayAndTheLastTextWins() {
+    constexpr int kRows = 400000;
+    grid_->SetRowCount(kRows + 1);
+    for (int row = 1; row <= kRows; ++row)
+        grid_->SetCell(1, row, row % 3 == 0 ? "alpha beta" : (row % 5 == 0 ? "beta" : "gamma"));
+    int told = 0;
+    grid_->OnFilter = [&told] { ++told; };
+    grid_->FilterBy("alpha");
+    QVERIFY(grid_->Filtering());
+    grid_->FilterBy("beta");
+    QCOMPARE(grid_->FilterText(), std::string("beta"));
+    QTRY_VERIFY_WITH_TIMEOUT(!grid_->Filtering(), 60000);
+    QCOMPARE(told, 1);
+    QCOMPARE(grid_->ShownFilterText(), std::string("beta"));
+    int expected = 0;
+    for (int row = 1; row <= kRows; ++row)
+        expected += row % 3 == 0 || row % 5 == 0 ? 1 : 0;
+    QCOMPARE(grid_->FilteredRows(), expected);
+    // A refill meanwhile drops the search and searches its text at once on resuming.
+    grid_->FilterBy("gamma");
+    QVERIFY(grid_->Filtering());
+    grid_->SuspendOrder();
+    QVERIFY(!grid_->Filtering());
+    grid_->ResumeOrder();
+    QCOMPARE(grid_->ShownFilterText(), std::string("gamma"));
+    QCOMPARE(grid_->FilteredRows(), kRows - expected);
 }
 
 QTEST_MAIN(TestGridOrder)

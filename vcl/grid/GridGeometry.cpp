@@ -12,8 +12,8 @@ constexpr int kDefaultColWidth = 64;
 
 } // namespace
 
-TGridGeometry::TGridGeometry(const TCellStore& cells, int cols)
-    : cells_(cells), colWidths_(static_cast<std::size_t>(cols), kDefaultColWidth) {}
+TGridGeometry::TGridGeometry(const TCellStore& cells, const TGridOrder& order, int cols)
+    : cells_(cells), order_(order), colWidths_(static_cast<std::size_t>(cols), kDefaultColWidth) {}
 
 void TGridGeometry::SetColWidth(int col, int pixels) {
     if (col < 0 || col >= ColCount())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vcl/grid/CellStore.h"
+#include "vcl/grid/GridOrder.h"
 
 #include <QRect>
 #include <QSize>
@@ -12,14 +13,15 @@ namespace vcl {
 
 // Where a grid's cells lie in its view: the column widths, the fixed rows and columns, the
 // row height and the top row, and from them the rectangles of cells, the cell at a point and
-// the scroll range. The counts of rows and columns are the cell storage's; the view's size is
-// given by the caller, so nothing here looks at a widget.
+// the scroll range. The counts of rows and columns are the cell storage's, the rows as the
+// order shows them (a filter shows fewer); the view's size is given by the caller, so nothing
+// here looks at a widget.
 class TGridGeometry {
 public:
-    explicit TGridGeometry(const TCellStore& cells, int cols);
+    TGridGeometry(const TCellStore& cells, const TGridOrder& order, int cols);
 
     int ColCount() const noexcept { return cells_.ColCount(); }
-    int RowCount() const noexcept { return cells_.RowCount(); }
+    int RowCount() const noexcept { return order_.ShownRows(cells_.RowCount()); }
     int FixedCols() const noexcept { return fixedCols_; }
     void SetFixedCols(int count) noexcept { fixedCols_ = count; }
     int FixedRows() const noexcept { return fixedRows_; }
@@ -61,6 +63,7 @@ public:
 
 private:
     const TCellStore& cells_;
+    const TGridOrder& order_;
     std::vector<int> colWidths_;
     int fixedCols_ = 1;
     int fixedRows_ = 1;

@@ -1,8 +1,10 @@
 #include "vcl/grid/GridOrder.h"
 
 #include "vcl/grid/CellStore.h"
+#include "vcl/grid/RowFilter.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace vcl {
@@ -29,12 +31,19 @@ void TGridOrder::SetKind(int col, TSortKind kind) {
 }
 
 void TGridOrder::Sort(const TCellStore& cells, int col, bool descending, int firstRow) {
+    if (suspended_ && !filterText_.empty()) {
+        // The filter is searched again on resuming, and the sort with it.
+        col_ = col < 0 || col >= cells.ColCount() ? -1 : col;
+        descending_ = col_ >= 0 && descending;
+        return;
+    }
     suspended_ = false;
     if (col < 0 || col >= cells.ColCount()) {
         col_ = -1;
         descending_ = false;
         stored_ = {};
         shown_ = {};
+        Refilter();
         return;
     }
     col_ = col;
@@ -48,22 +57,122 @@ void TGridOrder::Sort(const TCellStore& cells, int col, bool descending, int fir
         TColumnSort::Rows(cells, col, firstRow, rows, Kind(col), descending);
     stored.insert(stored.end(), sorted.begin(), sorted.end());
     Map(std::move(stored));
+    Refilter();
 }
 
 void TGridOrder::Suspend() noexcept {
-    if (col_ < 0)
+    if (col_ < 0 && filterText_.empty())
         return;
     suspended_ = true;
     stored_ = {};
     shown_ = {};
+    view_ = {};
+    viewFirstRow_ = 0;
 }
 
-void TGridOrder::Resume(const TCellStore& cells, int firstRow) {
+void TGridOrder::Suspend(std::string_view filterText) {
+    filterText_.assign(filterText);
+    if (filterText_.empty()) {
+        view_ = {};
+        viewFirstRow_ = 0;
+        // Nothing is left to resume.
+        if (col_ < 0) {
+            suspended_ = false;
+            return;
+        }
+    }
+    Suspend();
+}
+
+void TGridOrder::Resume(const TCellStore& cells, int firstRow, int firstCol, int lastCol) {
+    suspended_ = false;
     if (col_ >= 0)
         Sort(cells, col_, descending_, firstRow);
+    if (filterText_.empty())
+        return;
+    TRowFilter filter(filterText_, firstCol, lastCol, firstRow, cells.RowCount());
+    filter.Step(cells, TRowFilter::Clock::time_point::max());
+    const std::string text = filterText_;
+    ShowFound(text, filter.Found(), filter.FoundCount(), firstRow);
+}
+
+void TGridOrder::ShowFound(std::string_view text, const std::vector<std::uint64_t>& found,
+                           std::size_t count, int firstRow) {
+    suspended_ = false;
+    filterText_.assign(text);
+    firstRow = std::max(firstRow, 0);
+    std::vector<int> view;
+    view.reserve(static_cast<std::size_t>(firstRow) + count);
+    for (int row = 0; row < firstRow; ++row)
+        view.push_back(row);
+    auto holds = [&found](int row) {
+        const auto word = static_cast<std::size_t>(row) / 64;
+        return word < found.size() && (found[word] >> (static_cast<unsigned>(row) % 64) & 1u) != 0;
+    };
+    if (Mapped()) {
+        // The sorted order, skipping the rows not found.
+        for (std::size_t at = static_cast<std::size_t>(firstRow); at < stored_.size(); ++at)
+            if (const int row = stored_[at]; row >= firstRow && holds(row))
+                view.push_back(row);
+    } else {
+        // The stored order: the set bits one after another.
+        for (std::size_t word = static_cast<std::size_t>(firstRow) / 64; word < found.size();
+             ++word) {
+            std::uint64_t bits = found[word];
+            while (bits != 0) {
+                const int row = static_cast<int>(word * 64) + std::countr_zero(bits);
+                bits &= bits - 1;
+                if (row >= firstRow)
+                    view.push_back(row);
+            }
+        }
+    }
+    view_ = std::move(view);
+    viewFirstRow_ = firstRow;
+}
+
+void TGridOrder::ShowAll() noexcept {
+    filterText_.clear();
+    view_ = {};
+    viewFirstRow_ = 0;
+    if (col_ < 0)
+        suspended_ = false;
+}
+
+std::vector<int> TGridOrder::FilteredList() const {
+    if (!Filtered())
+        return {};
+    return {view_.begin() + viewFirstRow_, view_.end()};
+}
+
+int TGridOrder::ViewPlace(int row) const noexcept {
+    const int place = Place(row);
+    // The places of the shown rows grow with them, the fixed rows' first.
+    const auto at = std::partition_point(view_.begin(), view_.end(),
+                                         [this, place](int shown) { return Place(shown) < place; });
+    return static_cast<int>(at - view_.begin());
+}
+
+void TGridOrder::Refilter() {
+    if (view_.empty() || suspended_)
+        return;
+    int rows = 0;
+    for (const int row : view_)
+        rows = std::max(rows, row + 1);
+    std::vector<std::uint64_t> found((static_cast<std::size_t>(rows) + 63) / 64);
+    for (std::size_t at = static_cast<std::size_t>(viewFirstRow_); at < view_.size(); ++at)
+        found[static_cast<std::size_t>(view_[at]) / 64] |=
+            std::uint64_t{1} << (static_cast<unsigned>(view_[at]) % 64);
+    const std::size_t count = view_.size() - static_cast<std::size_t>(viewFirstRow_);
+    const std::string text = filterText_;
+    const int firstRow = viewFirstRow_;
+    view_ = {};
+    ShowFound(text, found, count, firstRow);
 }
 
 void TGridOrder::Resize(int rows) {
+    if (!view_.empty())
+        std::erase_if(view_, [rows, this](int row) { return row >= rows && row >= viewFirstRow_; });
     if (!Mapped())
         return;
     const auto count = static_cast<std::size_t>(std::max(rows, 0));
@@ -107,14 +216,16 @@ void TGridOrder::RemoveStored(std::span<const int> rows) {
 
 int TGridOrder::FindRow(const TCellStore& cells, const TTextFinder& text, int firstCol, int lastCol,
                         int firstRow, int from, int to) const noexcept {
-    if (!Mapped())
+    if (!Mapped() && !Filtered())
         return cells.FindRow(text, firstCol, lastCol, from, to);
     from = std::max(from, 0);
-    to = std::min(to, cells.RowCount());
-    const int near = std::min(to, from + kNearRows);
+    to = std::min(to, ShownRows(cells.RowCount()));
+    // A filter's rows are looked at one by one: they are what is shown, and no more than the
+    // store holds.
+    const int near = Filtered() ? to : std::min(to, from + kNearRows);
     for (int row = from; row < near; ++row) {
         const int stored = Stored(row);
-        if (cells.FindRow(text, firstCol, lastCol, stored, stored + 1) >= 0)
+        if (stored >= 0 && cells.FindRow(text, firstCol, lastCol, stored, stored + 1) >= 0)
             return row;
     }
     if (near >= to)

@@ -126,6 +126,8 @@ void TGridPainter::DrawCell(QPainter& painter, int col, int row, const QRect& ce
     const std::string_view bytes = cells_.Get(col, order_.Stored(row));
     if (row < geometry_.FixedRows() && col == order_.Col())
         DrawSortMark(painter, cell);
+    if (row == 0 && col == 0 && order_.Filtered())
+        DrawFilterMark(painter, cell);
     if (!bytes.empty() && cell.width() > kTextInset && cell.height() > kTextInset) {
         // A cell shows only what fits, so a huge text is decoded no further than that.
         const auto limit = static_cast<std::size_t>(cell.width()) * 4 + 16;
@@ -167,6 +169,22 @@ void TGridPainter::DrawSortMark(QPainter& painter, const QRect& cell) const {
         const int half = order_.Descending() ? kMarkRows - 1 - i : i;
         painter.fillRect(QRect(right - (kMarkRows - 1) - half, top + i, 2 * half + 1, 1), ink);
     }
+}
+
+void TGridPainter::DrawFilterMark(QPainter& painter, const QRect& cell) const {
+    // A bowl narrowing row by row, then its spout: as tall as the sort's triangle and a spout
+    // more, so that the two read alike.
+    constexpr int kBowlRows = 4;
+    constexpr int kSpoutRows = 3;
+    constexpr int kRim = 2 * kBowlRows + 1;
+    if (cell.width() < kRim + 2 || cell.height() < kBowlRows + kSpoutRows + 2)
+        return;
+    const int left = cell.left() + (cell.width() - kRim) / 2;
+    const int top = cell.top() + (cell.height() - kBowlRows - kSpoutRows) / 2;
+    const QColor ink = ColorToRGB(clWindowText);
+    for (int i = 0; i < kBowlRows; ++i)
+        painter.fillRect(QRect(left + i, top + i, kRim - 2 * i, 1), ink);
+    painter.fillRect(QRect(left + kBowlRows, top + kBowlRows, 1, kSpoutRows), ink);
 }
 
 const QStaticText& TGridPainter::Laid(const QPainter& painter, std::string_view bytes) {

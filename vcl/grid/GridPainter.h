@@ -20,8 +20,8 @@ class TGridOrder;
 class TGridSelection;
 
 // Draws a grid's view: the fills and grid lines, each cell's text and the focus rectangle,
-// in the grid's two colours, and the sorted column's triangle. It reads the cells in the
-// order they are shown, the geometry and the selection it is given and changes none of them;
+// in the grid's two colours, the sorted column's triangle and a filter's funnel. It reads the cells
+// in the order they are shown, the geometry and the selection it is given and changes none of them;
 // the texts it lays out are kept from one paint to the next.
 class TGridPainter {
 public:
@@ -48,6 +48,8 @@ private:
     const QStaticText& Laid(const QPainter& painter, std::string_view bytes);
     // The small triangle in the sorted column's header cell, pointing the way of the order.
     void DrawSortMark(QPainter& painter, const QRect& cell) const;
+    // The small funnel in the top left fixed cell while a filter shows only some rows.
+    void DrawFilterMark(QPainter& painter, const QRect& cell) const;
 
     const TCellStore& cells_;
     const TGridOrder& order_;

@@ -2,6 +2,7 @@
 
 #include "vcl/Application.h"
 #include "vcl/grid/GridScrollBar.h"
+#include "vcl/grid/RowFilter.h"
 #include "vcl/grid/StringGridAccessible.h"
 
 #include <QAccessible>
@@ -20,12 +21,18 @@ namespace vcl {
 namespace {
 
 constexpr int kDefaultCount = 5;
+// A filter's search gives way to the event loop this often, so that a key typed meanwhile is
+// answered at once.
+constexpr auto kFilterSlice = std::chrono::milliseconds(8);
 
 } // namespace
 
 TStringGrid::TStringGrid(QWidget* parent)
     : QAbstractScrollArea(parent), cells_(kDefaultCount, kDefaultCount),
-      geometry_(cells_, kDefaultCount) {
+      geometry_(cells_, order_, kDefaultCount) {
+    filterTimer_.setSingleShot(true);
+    filterTimer_.setInterval(0);
+    connect(&filterTimer_, &QTimer::timeout, this, [this] { FilterSlice(); });
     TStringGridAccessible::Install();
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
     setFocusPolicy(Qt::StrongFocus);
@@ -51,8 +58,11 @@ void TStringGrid::SetColCount(int count) {
 }
 
 void TStringGrid::ResizeRows(int count) {
+    // The count is of stored rows, so every one of them is shown meanwhile.
+    if (order_.Filtered())
+        SuspendOrder();
     count = std::max(count, FixedRows() + 1);
-    const int old = RowCount();
+    const int old = cells_.RowCount();
     if (count == old)
         return;
     cells_.SetRowCount(count);
@@ -61,12 +71,16 @@ void TStringGrid::ResizeRows(int count) {
         cutWhileSuspended_ = cutWhileSuspended_ || order_.Suspended();
         ClampToCells();
     }
+    // A search under way looks at rows that may be gone: it starts again.
+    if (scan_)
+        FilterBy(std::string(scan_->Text()));
     MarkRangeDirty();
     RequestRepaint();
 }
 
 void TStringGrid::DeleteRows(std::span<const int> dataRows) {
-    if (dataRows.empty())
+    // A filter's rows are searched anew by a refill instead.
+    if (dataRows.empty() || Filtered() || Filtering())
         return;
     const int kept = RowCount() - static_cast<int>(dataRows.size());
     if (dataRows.front() < FixedRows() || dataRows.back() >= RowCount() || kept <= FixedRows())
@@ -228,35 +242,113 @@ void TStringGrid::SortByHeader(int col) {
 }
 
 void TStringGrid::SuspendOrder() {
-    if (!order_.Mapped())
+    // A search under way is dropped; its text is the filter's once the order resumes.
+    const std::string filter = FilterText();
+    filterTimer_.stop();
+    scan_.reset();
+    if (!order_.Mapped() && !order_.Filtered() && filter == order_.FilterText())
         return;
     resumeOffset_ = Row() - TopRow();
     const int current = order_.Stored(Row());
-    order_.Suspend();
+    const bool filtered = order_.Filtered();
+    order_.Suspend(filter);
     cutWhileSuspended_ = false;
-    selection_.MoveRow(current);
+    selection_.MoveRow(std::max(current, FixedRows()));
+    if (filtered) {
+        ClampToCells();
+        MarkRangeDirty();
+        RequestRepaint();
+    }
 }
 
 void TStringGrid::ResumeOrder() {
-    if (order_.Col() < 0)
+    if (order_.Col() < 0 && order_.FilterText().empty())
         return;
     const bool cut = cutWhileSuspended_;
     cutWhileSuspended_ = false;
     const int current = order_.Stored(Row());
     const int offset = order_.Suspended() ? resumeOffset_ : Row() - TopRow();
-    order_.Resume(cells_, FixedRows());
+    order_.Resume(cells_, FixedRows(), FixedCols(), ColCount() - 1);
     if (cut) {
         // As in the stored order after a cut-back: the first row, at the top.
+        ClampToCells();
         SetTopRow(FixedRows());
         MoveCurrent(Col(), FixedRows(), false);
         MarkRangeDirty();
         RequestRepaint();
+    } else {
+        FollowRow(current, offset);
+    }
+    if (order_.Filtered())
+        TellFiltered();
+}
+
+void TStringGrid::FilterBy(std::string_view text) {
+    filterTimer_.stop();
+    scan_.reset();
+    if (order_.Suspended()) {
+        order_.Suspend(text);
         return;
     }
+    if (text.empty()) {
+        if (order_.FilterText().empty())
+            return;
+        const int current = order_.Stored(Row());
+        const int offset = Row() - TopRow();
+        order_.ShowAll();
+        FollowRow(current, offset);
+        TellFiltered();
+        return;
+    }
+    if (order_.Filtered() && text == order_.FilterText())
+        return;
+    // A longer text is looked for only among the rows a text in it found.
+    if (order_.Filtered() && TRowFilter::Narrows(order_.FilterText(), text))
+        scan_ = std::make_unique<TRowFilter>(text, FixedCols(), ColCount() - 1, cells_.RowCount(),
+                                             order_.FilteredList());
+    else
+        scan_ = std::make_unique<TRowFilter>(text, FixedCols(), ColCount() - 1, FixedRows(),
+                                             cells_.RowCount());
+    FilterSlice();
+}
+
+std::string TStringGrid::FilterText() const {
+    return scan_ ? scan_->Text() : order_.FilterText();
+}
+
+void TStringGrid::FilterSlice() {
+    if (!scan_)
+        return;
+    if (!scan_->Step(cells_, TRowFilter::Clock::now() + kFilterSlice)) {
+        filterTimer_.start();
+        return;
+    }
+    ShowFilterResult();
+}
+
+void TStringGrid::ShowFilterResult() {
+    const std::unique_ptr<TRowFilter> scan = std::move(scan_);
+    const int current = order_.Stored(Row());
+    const int offset = Row() - TopRow();
+    order_.ShowFound(scan->Text(), scan->Found(), scan->FoundCount(), FixedRows());
     FollowRow(current, offset);
+    TellFiltered();
+}
+
+void TStringGrid::TellFiltered() {
+    if (!OnFilter)
+        return;
+    // From the event loop too, where a failure must not escape into Qt.
+    const std::function<void()> handler = OnFilter;
+    if (Application)
+        Application->Dispatch(handler);
+    else
+        handler();
 }
 
 void TStringGrid::FollowRow(int dataRow, int offset) {
+    // Fewer rows may be shown now: the view keeps within them.
+    geometry_.SetTopRow(geometry_.ClampedTopRow(TopRow(), ViewHeight()));
     const int row = std::clamp(order_.Shown(dataRow), FixedRows(), RowCount() - 1);
     const TGridRect old = selection_.Rect();
     const bool moved = row != Row();

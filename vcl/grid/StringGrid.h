@@ -7,7 +7,8 @@
 //   TCellStore      the cells as bytes (CellStore.h), searched by TTextFinder (TextFinder.h);
 //   TGridGeometry   rows and columns to rectangles, the top row, the scroll range;
 //   TGridSelection  the current cell and the selected rectangle, and their notices;
-//   TGridOrder      the order the rows are shown in, sorted by a column or as stored;
+//   TGridOrder      the order the rows are shown in, sorted by a column or as stored, and
+//                   which of them a filter shows (the search is TRowFilter's);
 //   TGridPainter    draws the view from the four above;
 //   TGridInput      turns keys, mouse and wheel into moves, which the control carries out.
 // Geometry and painter read the store (and the painter the selection) by reference, for as
@@ -27,13 +28,17 @@
 #include <QAbstractScrollArea>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace vcl {
 
+class TRowFilter;
 class TTextFinder;
 
 // A grid of text cells in the code page, addressed by column and row from 0, with fixed
@@ -59,11 +64,13 @@ public:
     int ColCount() const noexcept { return cells_.ColCount(); }
     void SetColCount(int count);
     // Never below FixedRows + 1. Growing by one row is amortised constant time and redraws
-    // nothing until the event loop runs.
-    int RowCount() const noexcept { return cells_.RowCount(); }
+    // nothing until the event loop runs. While a filter shows only some rows, they are the
+    // rows counted; setting the count then shows every row in the stored order first, as
+    // SuspendOrder does.
+    int RowCount() const noexcept { return order_.ShownRows(cells_.RowCount()); }
     void SetRowCount(int count) {
         // A load grows the grid a row at a time: that only marks the view as behind.
-        if (count == RowCount() + 1) {
+        if (count == cells_.RowCount() + 1 && !order_.Filtered()) {
             cells_.AddRow();
             if (order_.Mapped())
                 order_.Resize(RowCount());
@@ -91,7 +98,8 @@ public:
     void SetFixedColor(TColor color);
 
     // Cells outside the grid read as empty; writing one is ignored. Rows are counted as they
-    // are shown, in whatever order that is.
+    // are shown, in whatever order that is; the one empty row of a filter that found nothing
+    // reads as empty and takes no text. Writing a cell neither sorts nor filters again.
     textfile::AnsiString Cell(int col, int row) const {
         return textfile::AnsiString(cells_.Get(col, order_.Stored(row)));
     }
@@ -121,9 +129,9 @@ public:
     int Row() const noexcept { return selection_.Row(); }
     void SetCurrent(int col, int row);
     TGridRect Selection() const noexcept { return selection_.Rect(); }
-    // Removes these stored rows (increasing, never all the scrollable ones); the rows after
-    // them move up, and the rest are shown in the order they were, sorted or not. The current
-    // cell stays at its place in the view, or goes to the last row.
+    // Removes these stored rows (increasing, never all the scrollable ones; not while a filter
+    // is on); the rows after them move up, and the rest are shown in the order they were,
+    // sorted or not. The current cell stays at its place in the view, or goes to the last row.
     void DeleteRows(std::span<const int> dataRows);
     // Makes the row's first scrollable cell current and selects that row alone, scrolling
     // the least it must to show it, as a move by the keyboard does.
@@ -156,11 +164,34 @@ public:
     // was on, or goes to the first row when the rows were cut back meanwhile.
     void ResumeOrder();
     // The stored row of a shown row and the shown row of a stored one: the same in the
-    // stored order.
+    // stored order. The empty row of a filter that found nothing shows no stored row (-1); a
+    // stored row the filter hides has the shown row after the place it would have.
     int DataRow(int row) const noexcept { return order_.Stored(row); }
     int ShownRow(int dataRow) const noexcept { return order_.Shown(dataRow); }
+    bool RowHidden(int dataRow) const noexcept { return order_.Hides(dataRow); }
+    // The rows stored, fixed ones among them, shown or not (DataCellView reads their cells).
+    int DataRowCount() const noexcept { return cells_.RowCount(); }
     // Called after the order has changed, by a click or by SortBy.
     std::function<void()> OnSort;
+
+    // Shows only the rows one of whose scrollable cells holds the text, as FindRow finds it,
+    // in the order chosen; the empty text shows every row. The search runs in slices from the
+    // event loop, so that the user never waits: a search still running when the next text
+    // comes is dropped for it. OnFilter is called once the rows are shown, which for a small
+    // grid is before this returns. The filter lasts through SuspendOrder and ResumeOrder,
+    // which searches anew, until another text is given.
+    void FilterBy(std::string_view text);
+    // The text last given, searched or still being searched; empty without a filter.
+    std::string FilterText() const;
+    // Whether a search is still running.
+    bool Filtering() const noexcept { return scan_ != nullptr; }
+    // Whether only the rows a filter found are shown now, and how many data rows they are.
+    bool Filtered() const noexcept { return order_.Filtered(); }
+    int FilteredRows() const noexcept { return order_.FilteredRows(); }
+    // The text whose rows are shown.
+    const std::string& ShownFilterText() const noexcept { return order_.FilterText(); }
+    // Called after the rows shown have changed by a filter, its end or a refill under it.
+    std::function<void()> OnFilter;
 
     // The first scrollable row in view, and how many scrollable rows fit wholly.
     int TopRow() const noexcept { return geometry_.TopRow(); }
@@ -214,6 +245,10 @@ private:
     // Puts the current cell back on its stored row after the order changed: where the view
     // shows it still, or the same distance from the top as before.
     void FollowRow(int dataRow, int offset);
+    // The next slice of the running search, and the rows it found shown once it is done.
+    void FilterSlice();
+    void ShowFilterResult();
+    void TellFiltered();
 
     TCellStore cells_;
     // Changes only mark these; the view catches up once, when the event loop runs. They sit
@@ -230,6 +265,9 @@ private:
     // Set when the rows are cut back while the order is suspended, for ResumeOrder.
     bool cutWhileSuspended_ = false;
     int resumeOffset_ = 0;
+    // The search of a filter under way, and what runs its next slice.
+    std::unique_ptr<TRowFilter> scan_;
+    QTimer filterTimer_;
 };
 
 } // namespace vcl
