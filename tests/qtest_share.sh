@@ -12,17 +12,34 @@ run=("$@")
 
 # A line is "Class function" or "Class function data tag"; the tag may hold spaces.
 list=$("${run[@]}" -datatags) || { echo "qtest_share: listing the tests failed" >&2; exit 1; }
-chosen=()
-n=0
+# A tag beyond ASCII cannot be named on a Windows command line, which is in the ANSI code
+# page: such a function is one item, all its rows together.
+whole=" $(LC_ALL=C awk '/[^ -~\r]/ { print $2 }' <<<"$list" | sort -u | tr '\n' ' ')"
+functions=()
+tags=()
 while IFS= read -r line; do
     line=${line%$'\r'}
     read -r _ function tag <<<"$line" || true
     [[ -n "${function:-}" ]] || continue
-    if (( n % count == index )); then
-        chosen+=("$function${tag:+:$tag}")
-    fi
-    n=$((n + 1))
+    functions+=("$function")
+    tags+=("${tag:-}")
 done <<<"$list"
+
+chosen=()
+n=0
+last=
+for i in "${!functions[@]}"; do
+    function=${functions[$i]}
+    if [[ "$whole" == *" $function "* ]]; then
+        [[ "$function" != "$last" ]] || continue
+        item=$function
+    else
+        item=$function${tags[$i]:+:${tags[$i]}}
+    fi
+    last=$function
+    (( n % count == index )) && chosen+=("$item")
+    n=$((n + 1))
+done
 
 if [[ ${#chosen[@]} -eq 0 ]]; then
     echo "qtest_share: share $index of $count holds none of the $n tests"
