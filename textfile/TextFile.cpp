@@ -103,6 +103,20 @@ void TextFile::OpeningReadLn(AnsiString& text) {
     }
 }
 
+std::size_t TextFile::ReadInBlocks(int linesPerEntry, const LineBlocks::Visit& ordered,
+                                   const LineBlocks::Visit& each,
+                                   const std::optional<LineBlocks::Plan>& plan) {
+    auto* reader = dynamic_cast<LineReader*>(opening_.get());
+    if (reader == nullptr)
+        throw EInOutError(ErrorNumber::NotOpenForInput);
+    try {
+        return reader->ReadBlocks(linesPerEntry, ordered, each, plan);
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
 void TextFile::WriteLn(std::string_view text) {
     try {
         // A line that begins with a Ctrl-Z would end the data there if it began an entry, and

@@ -65,6 +65,14 @@ void TStringGrid::ResizeRows(int count) {
     RequestRepaint();
 }
 
+void TStringGrid::RowsFilled(int oldCount) {
+    if (RowCount() != oldCount) {
+        order_.Resize(RowCount());
+        MarkRangeDirty();
+    }
+    RequestRepaint();
+}
+
 void TStringGrid::SetFixedCols(int count) {
     count = std::clamp(count, 0, ColCount() - 1);
     if (count == FixedCols())

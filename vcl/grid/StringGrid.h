@@ -17,6 +17,7 @@
 
 #include "textfile/AnsiString.h"
 #include "vcl/Colors.h"
+#include "vcl/grid/CellFill.h"
 #include "vcl/grid/CellStore.h"
 #include "vcl/grid/GridGeometry.h"
 #include "vcl/grid/GridInput.h"
@@ -104,6 +105,28 @@ public:
             RequestRepaint();
     }
 
+    // Rows filled in bulk, from several threads at once: fill is given the cells' filler (see
+    // TCellFill), which writes rows as they are stored, whatever order is shown. The view
+    // catches up once, afterwards.
+    template <typename Fill> void FillRows(Fill&& fill) {
+        const int old = RowCount();
+        try {
+            TCellFill cells(cells_);
+            fill(cells);
+        } catch (...) {
+            RowsFilled(old);
+            throw;
+        }
+        RowsFilled(old);
+    }
+
+    // Writes every stored data row's number, counted from 0, into the column.
+    void SetNumbers(int col) {
+        cells_.SetNumbers(col, FixedRows());
+        if (!repaintRequested_)
+            RequestRepaint();
+    }
+
     // The current cell and the selected rectangle (which holds the current cell).
     int Col() const noexcept { return selection_.Col(); }
     int Row() const noexcept { return selection_.Row(); }
@@ -181,6 +204,7 @@ private:
     int ViewHeight() const;
     int MaxTopRow() const { return geometry_.MaxTopRow(ViewHeight()); }
     void ResizeRows(int count);
+    void RowsFilled(int oldCount);
     void RowsAdded() {
         if (!rangeDirty_ || !rangeUpdatePosted_)
             MarkRangeDirty();
