@@ -1,8 +1,11 @@
 #include "textfile/AppendingWriter.h"
 
+#include "textfile/ErrorNumber.h"
+#include "textfile/InOutError.h"
 #include "textfile/Io.h"
 #include "textfile/SpreadFingerprint.h"
 
+#include <system_error>
 #include <utility>
 
 namespace textfile {
@@ -30,6 +33,18 @@ void AppendingWriter::WriteLn(std::string_view text) {
         Flush();
 }
 
+void AppendingWriter::WriteLines(std::span<const std::string_view> lines) {
+    if (lines.empty())
+        return;
+    wroteLine_ = true;
+    for (const std::string_view line : lines) {
+        pending_.append(line);
+        pending_.append("\r\n");
+        if (pending_.size() >= kPendingLimit)
+            Flush();
+    }
+}
+
 void AppendingWriter::Commit() {
     // The mend belongs to the first new line; without one the file stays as it is.
     if (!wroteLine_)
@@ -53,16 +68,39 @@ Change AppendingWriter::CommitKeepingChange() {
         writeFailure);
     if (writeFailure)
         std::rethrow_exception(writeFailure);
+    const Change::Fingerprint added = Added();
     committed_ = true;
-    return Change::Appended(before, Change::Fingerprint{written_, added_.Final()});
+    return Change::Appended(before, added);
+}
+
+Change::Fingerprint AppendingWriter::Added() {
+    if (!follower_)
+        return {written_, added_.Final()};
+    const Change::Fingerprint added = follower_->Finish();
+    follower_.reset();
+    // Read back short: the bytes are not what was written.
+    if (added.size != written_)
+        throw EInOutError(ErrorNumber::GeneralIo);
+    return added;
 }
 
 void AppendingWriter::Flush() {
     touched_ = true;
-    added_.Update(pending_);
+    // Only a long append flushes before its commit: it is hashed behind its writes.
+    if (!follower_ && written_ == 0 && pending_.size() >= kPendingLimit) {
+        try {
+            follower_ = std::make_unique<FollowingFingerprint>(file_.Fd(), offset_);
+        } catch (const std::system_error&) {
+            // No thread to be had: hashed here.
+        }
+    }
+    if (!follower_)
+        added_.Update(pending_);
     io::WriteAllAt(file_.Fd(), pending_, offset_ + written_);
     written_ += static_cast<FileOffset>(pending_.size());
     pending_.clear();
+    if (follower_)
+        follower_->Written(offset_ + written_);
 }
 
 } // namespace textfile

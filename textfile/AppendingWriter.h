@@ -2,9 +2,12 @@
 
 #include "textfile/Blake2b.h"
 #include "textfile/Change.h"
+#include "textfile/FollowingFingerprint.h"
 #include "textfile/LockedFile.h"
 #include "textfile/Opening.h"
 
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,6 +26,7 @@ public:
     AppendingWriter& operator=(const AppendingWriter&) = delete;
 
     void WriteLn(std::string_view text) override;
+    void WriteLines(std::span<const std::string_view> lines) override;
     void Commit() override;
     // Commits as Commit does, and keeps what is needed to take the new lines off again: the
     // fingerprint of the file before them, taken while they go to disk, and of what was added.
@@ -30,13 +34,17 @@ public:
 
 private:
     void Flush();
+    // The fingerprint of every byte added.
+    Change::Fingerprint Added();
 
     LockedFile file_;
     FileOffset offset_;
     FileOffset written_ = 0;
     std::string pending_;
-    // Every byte added, mend and lines, as it goes out.
+    // Every byte added, mend and lines, as it goes out: a long append is hashed by a thread
+    // that reads it back behind the writes, a short one here.
     Blake2b added_;
+    std::unique_ptr<FollowingFingerprint> follower_;
     bool wroteLine_ = false;
     bool touched_ = false;
     bool committed_ = false;

@@ -14,8 +14,8 @@ constexpr std::size_t kChunk = std::size_t{1} << 20;
 
 } // namespace
 
-FollowingFingerprint::FollowingFingerprint(NativeHandle fd)
-    : fd_(fd), thread_([this] { Follow(); }) {}
+FollowingFingerprint::FollowingFingerprint(NativeHandle fd, FileOffset from)
+    : fd_(fd), from_(from), written_(from), thread_([this] { Follow(); }) {}
 
 FollowingFingerprint::~FollowingFingerprint() {
     if (!thread_.joinable())
@@ -52,7 +52,7 @@ void FollowingFingerprint::Follow() noexcept {
     try {
         const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
         Blake2b hash;
-        FileOffset done = 0;
+        FileOffset done = from_;
         for (;;) {
             FileOffset until = 0;
             bool last = false;
@@ -81,7 +81,7 @@ void FollowingFingerprint::Follow() noexcept {
                 done += static_cast<FileOffset>(got);
             }
             if (last) {
-                print_ = Replacement::Fingerprint{done, hash.Final()};
+                print_ = Replacement::Fingerprint{done - from_, hash.Final()};
                 return;
             }
         }

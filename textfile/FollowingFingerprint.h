@@ -15,10 +15,11 @@ namespace textfile {
 // bytes back behind the writer, so that the hashing costs the writer nothing.
 class FollowingFingerprint {
 public:
-    // fd must stay open, and be written only at its end, until Finish or destruction. Reads
-    // at an offset must not move the writer's position, as on POSIX; a Windows handle's
-    // position moves with them. Raises std::system_error when there is no thread to be had.
-    explicit FollowingFingerprint(NativeHandle fd);
+    // Of the bytes from `from` on. fd must stay open, and be written only at its end, until
+    // Finish or destruction. Reads at an offset must not move the writer's position, as on
+    // POSIX; a Windows handle's position moves with them. Raises std::system_error when
+    // there is no thread to be had.
+    explicit FollowingFingerprint(NativeHandle fd, FileOffset from = 0);
     ~FollowingFingerprint();
     FollowingFingerprint(const FollowingFingerprint&) = delete;
     FollowingFingerprint& operator=(const FollowingFingerprint&) = delete;
@@ -27,13 +28,15 @@ public:
     void Written(FileOffset end) noexcept;
 
     // Nothing more is written: waits for the thread to read the rest, to the end of the file,
-    // and returns the fingerprint. A failed read raises here.
+    // and returns the fingerprint, its size that of the bytes from `from` on. A failed read
+    // raises here.
     Replacement::Fingerprint Finish();
 
 private:
     void Follow() noexcept;
 
     NativeHandle fd_;
+    FileOffset from_;
     std::mutex mutex_;
     std::condition_variable more_;
     FileOffset written_ = 0;

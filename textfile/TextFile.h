@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -83,6 +84,9 @@ public:
     // Writes the text's bytes and CR LF; a text that begins with a Ctrl-Z gets a CR in front,
     // so that it reads back as the same text instead of ending the data.
     void WriteLn(std::string_view text);
+
+    // Writes each line as WriteLn does, in one call: for many lines at once.
+    void WriteLines(std::span<const std::string_view> lines);
 
     // Writes out what is buffered and commits; then the file is closed. A failure leaves the
     // file as it was before this opening and closed all the same.
