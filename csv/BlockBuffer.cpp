@@ -11,6 +11,8 @@ namespace {
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 // The most a reader ever looks ahead: a character of four bytes.
 constexpr std::size_t kAhead = 8;
+// The blocks read ahead are smaller: three of them wait at a time.
+constexpr std::size_t kAheadBlock = std::size_t{256} << 10;
 
 } // namespace
 
@@ -43,7 +45,7 @@ void BlockBuffer::TakeAhead(std::size_t kept) {
     at_ = kAhead - kept;
     end_ = kAhead + block.size;
     next_ += static_cast<textfile::FileOffset>(block.size);
-    if (block.size < kBlock)
+    if (block.size < kAheadBlock)
         ended_ = true;
 }
 
@@ -66,7 +68,7 @@ bool BlockBuffer::Refill(std::size_t count) {
         // A file of more than a block: the rest is read ahead while this block is parsed.
         if (!ended_ && next_ == static_cast<textfile::FileOffset>(kBlock)) {
             try {
-                ahead_ = std::make_unique<BlockReadAhead>(file_, next_, kBlock, kAhead);
+                ahead_ = std::make_unique<BlockReadAhead>(file_, next_, kAheadBlock, kAhead);
             } catch (const std::system_error&) {
                 // No thread to be had: read here, which is only slower.
             }
