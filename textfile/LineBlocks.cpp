@@ -20,19 +20,22 @@ namespace {
 // than they save.
 constexpr FileOffset kParallelFrom = FileOffset{2} << 20;
 constexpr std::size_t kSmallPart = std::size_t{64} << 10;
-// Small enough that the blocks in flight, one a thread and two more, stay a few hundred KiB.
-constexpr std::size_t kLargePart = std::size_t{128} << 10;
+// Small enough that the blocks in flight, one a thread and two more, stay a few hundred KiB
+// beside the grid, whose peak memory counts.
+constexpr std::size_t kLargePart = std::size_t{64} << 10;
 // Past a few cores the filling waits for memory, and every block in flight holds memory.
 constexpr unsigned kMostThreads = 4;
 
 // A chunk of read bytes and what the reading knows of it.
 struct Slot {
     LineChunk chunk{0};
-    // Where it begins in the file, and its place among the blocks.
+    // Where it begins in the file.
     FileOffset offset = 0;
-    std::size_t sequence = 0;
-    // Bytes handed over, indexed by whoever handles the block.
+    // Bytes handed over, and the lines of the data among them, the first of them the file's
+    // line first.
     std::size_t size = 0;
+    std::size_t first = 0;
+    std::size_t lines = 0;
 };
 
 // The lines of the data in a slot indexed, given that its first line is the file's `first`:
@@ -129,40 +132,44 @@ private:
     // block as soon as it is cut.
     void ReadAll() noexcept {
         try {
-            Slot* current = TakeFree();
-            if (current == nullptr)
-                return;
-            current->offset = 0;
-            std::size_t held = 0;
-            for (std::size_t part = 0;; ++part) {
-                if (Stopping())
-                    return;
-                const std::size_t want = Part(part);
-                if (current->chunk.Capacity() < held + want)
-                    current->chunk.Grow(std::max(held + want, 2 * current->chunk.Capacity()), held);
-                const std::size_t got = io::Read(fd_, current->chunk.Room() + held, want);
-                if (got == 0) {
-                    // The last line, without its LF.
-                    if (held != 0)
-                        HandOver(current, held);
-                    break;
-                }
-                const char* const room = current->chunk.Room();
-                const std::size_t cut = AfterLastLf(room, held, held + got);
-                held += got;
-                if (cut == 0)
-                    continue;
-                current = HandOverAndGo(current, cut, held);
-                if (current == nullptr)
-                    return;
-                held -= cut;
-            }
+            ReadParts();
         } catch (...) {
             Fail(std::current_exception());
         }
         const std::lock_guard lock(mutex_);
         readerDone_ = true;
-        changed_.notify_all();
+        filled_.notify_all();
+    }
+
+    void ReadParts() {
+        Slot* current = TakeFree();
+        if (current == nullptr)
+            return;
+        current->offset = 0;
+        std::size_t held = 0;
+        for (std::size_t part = 0;; ++part) {
+            if (Stopping())
+                return;
+            const std::size_t want = Part(part);
+            if (current->chunk.Capacity() < held + want)
+                current->chunk.Grow(std::max(held + want, 2 * current->chunk.Capacity()), held);
+            const std::size_t got = io::Read(fd_, current->chunk.Room() + held, want);
+            if (got == 0) {
+                // The last line, without its LF.
+                if (held != 0)
+                    HandOver(current, held);
+                return;
+            }
+            const char* const room = current->chunk.Room();
+            const std::size_t cut = AfterLastLf(room, held, held + got);
+            held += got;
+            if (cut == 0)
+                continue;
+            current = HandOverAndGo(current, cut, held);
+            if (current == nullptr)
+                return;
+            held -= cut;
+        }
     }
 
     // Hands the first cut bytes of the slot over and gives the slot that holds the held bytes
@@ -190,15 +197,20 @@ private:
 
     void HandOver(Slot* slot, std::size_t size) {
         slot->size = size;
+        Order(*slot);
         if (single_) {
-            slot->sequence = sequence_++;
-            Handle(*slot);
+            if (slot->lines != 0)
+                each_(Block(*slot));
             return;
         }
         const std::lock_guard lock(mutex_);
-        slot->sequence = sequence_++;
-        ready_.push_back(slot);
-        changed_.notify_all();
+        // One thread is enough to wake for one block.
+        if (slot->lines != 0) {
+            ready_.push_back(slot);
+            filled_.notify_one();
+        } else {
+            free_.push_back(slot);
+        }
     }
 
     // A free slot, or nullptr once the reading is to stop.
@@ -208,7 +220,7 @@ private:
             return slot;
         }
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return !free_.empty() || stopping_; });
+        freed_.wait(lock, [this] { return !free_.empty() || stopping_; });
         if (stopping_)
             return nullptr;
         Slot* slot = free_.back();
@@ -216,9 +228,10 @@ private:
         return slot;
     }
 
+    // For the reading: a failure, or a Ctrl-Z that ended the data.
     bool Stopping() {
-        if (single_)
-            return stopping_;
+        if (single_ || ended_)
+            return stopping_ || ended_;
         const std::lock_guard lock(mutex_);
         return stopping_;
     }
@@ -228,76 +241,59 @@ private:
         if (!failure_)
             failure_ = std::move(failure);
         stopping_ = true;
-        changed_.notify_all();
+        filled_.notify_all();
+        freed_.notify_all();
     }
 
-    // A thread that handles blocks until there are no more.
+    // A thread that fills blocks until there are no more.
     void Work() noexcept {
         for (;;) {
             Slot* slot = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return !ready_.empty() || readerDone_ || stopping_; });
+                filled_.wait(lock, [this] { return !ready_.empty() || readerDone_ || stopping_; });
                 if (stopping_ || ready_.empty())
                     return;
                 slot = ready_.front();
                 ready_.pop_front();
             }
             try {
-                Handle(*slot);
+                each_(Block(*slot));
             } catch (...) {
                 Fail(std::current_exception());
                 return;
             }
             const std::lock_guard lock(mutex_);
             free_.push_back(slot);
-            changed_.notify_all();
+            freed_.notify_one();
         }
     }
 
-    // Indexes the block, then in turn gives it its first line, and then hands it on.
-    void Handle(Slot& slot) {
+    static LineBlocks::Block Block(const Slot& slot) noexcept {
+        return LineBlocks::Block(slot.chunk, slot.first, slot.lines, slot.size);
+    }
+
+    // On the reading thread, block after block: finds the block's line ends, gives it its
+    // first line and its lines of the data, and tells ordered of it. Only the filling of the
+    // cells is then left to the other threads, which need not wait for each other.
+    void Order(Slot& slot) {
         slot.chunk.Index(slot.size);
-        if (!single_) {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return orderedNext_ == slot.sequence || stopping_; });
-            if (stopping_)
-                return;
-        }
-        // Only this block's thread is here now.
-        const std::size_t first = result_.lines;
-        std::size_t lines = 0;
-        if (!ended_) {
-            std::optional<FileOffset> ctrlZ;
-            lines = DataLines(slot, first, linesPerEntry_, ctrlZ);
-            result_.lines += lines;
-            result_.end = slot.offset + static_cast<FileOffset>(slot.size);
-            if (ctrlZ) {
-                result_.end = *ctrlZ;
-                result_.ctrlZ = true;
-                ended_ = true;
-            }
-        }
-        const LineBlocks::Block block(slot.chunk, first, lines, slot.size);
-        try {
-            if (lines != 0)
-                ordered_(block);
-        } catch (...) {
-            Fail(std::current_exception());
-            throw;
-        }
-        if (single_) {
-            ++orderedNext_;
-            stopping_ = ended_;
-        } else {
-            const std::lock_guard lock(mutex_);
-            ++orderedNext_;
+        slot.first = result_.lines;
+        slot.lines = 0;
+        if (ended_)
+            return;
+        std::optional<FileOffset> ctrlZ;
+        slot.lines = DataLines(slot, slot.first, linesPerEntry_, ctrlZ);
+        result_.lines += slot.lines;
+        result_.end = slot.offset + static_cast<FileOffset>(slot.size);
+        if (ctrlZ) {
             // Nothing after a Ctrl-Z that ended the data is wanted.
-            stopping_ = stopping_ || ended_;
-            changed_.notify_all();
+            result_.end = *ctrlZ;
+            result_.ctrlZ = true;
+            ended_ = true;
         }
-        if (lines != 0)
-            each_(block);
+        if (slot.lines != 0)
+            ordered_(Block(slot));
     }
 
     const NativeHandle fd_;
@@ -310,16 +306,16 @@ private:
 
     std::vector<Slot> slots_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // The filling threads wait for blocks, the reading for free slots.
+    std::condition_variable filled_;
+    std::condition_variable freed_;
     std::vector<Slot*> free_;
     std::deque<Slot*> ready_;
-    std::size_t sequence_ = 0;
-    std::size_t orderedNext_ = 0;
     bool readerDone_ = false;
     bool stopping_ = false;
     std::exception_ptr failure_;
 
-    // Written only by the block whose turn it is.
+    // Written only by the reading.
     LineBlocks::Result result_;
     bool ended_ = false;
 };
