@@ -725,6 +725,55 @@ void MeasureFilter(const Catalogue& thirty, const Catalogue& million,
     }
 }
 
+// Loading each catalogue of 10,000 entries and more against counting its lines with memchr,
+// in turns; gives the load of 100,000 entries.
+double MeasureLoads(const std::vector<Catalogue>& catalogues,
+                    std::vector<std::pair<std::string, double>>& ratios) {
+    double loadPerEntry10k = 0;
+    double loadPerEntry1M = 0;
+    double load100k = 0;
+    for (const Catalogue& catalogue : catalogues) {
+        if (catalogue.entries < 10000)
+            continue;
+        const QByteArray path = QFile::encodeName(catalogue.path());
+        QDir::setCurrent(catalogue.dir);
+        const int runs = catalogue.entries >= 10000000 ? 5 : catalogue.entries >= 1000000 ? 7 : 11;
+        std::size_t lines = 0;
+        const double read = Median(runs, [&] { ReadOnly(path.constData()); });
+        std::unique_ptr<vcl::TStringGrid> grid;
+        const Pair scanAndLoad = MedianPair(
+            runs, [&] { lines = ScanLines(path.constData()); }, [&] { Load(*grid); },
+            [&] {
+                grid.reset();
+                grid = std::make_unique<vcl::TStringGrid>();
+                grid->SetColCount(4);
+                grid->SetRowCount(2);
+            });
+        CheckLines(lines, catalogue.entries);
+        if (grid->RowCount() != static_cast<int>(catalogue.entries) + 1) {
+            std::fprintf(stderr, "the load gave %d rows\n", grid->RowCount() - 1);
+            std::exit(1);
+        }
+        grid.reset();
+        const double scan = scanAndLoad.first;
+        const double load = scanAndLoad.second;
+        Row("read", catalogue.entries, read);
+        Row("scan", catalogue.entries, scan);
+        Row("load", catalogue.entries, load);
+        ratios.emplace_back("load/scan@" + std::to_string(catalogue.entries), scanAndLoad.ratio);
+        ratios.emplace_back("load/read@" + std::to_string(catalogue.entries), load / read);
+        const double perEntry = load / static_cast<double>(catalogue.entries);
+        if (catalogue.entries == 10000)
+            loadPerEntry10k = perEntry;
+        if (catalogue.entries == 1000000)
+            loadPerEntry1M = perEntry;
+        if (catalogue.entries == 100000)
+            load100k = load;
+    }
+    ratios.emplace_back("growth", loadPerEntry1M / loadPerEntry10k);
+    return load100k;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -800,11 +849,33 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    // The loads alone, 10,000,000 entries among them, several times over, for their spread.
+    if (argc >= 2 && std::strcmp(argv[1], "--load") == 0) {
+        const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 1;
+        QTemporaryDir root;
+        CatalogueGenerator generator(20261222);
+        std::vector<Catalogue> catalogues;
+        for (std::size_t n : {std::size_t{10000}, std::size_t{100000}, std::size_t{1000000},
+                              std::size_t{10000000}}) {
+            const QString dir = root.filePath(QString::number(n));
+            QDir().mkpath(dir);
+            WriteWhole(dir + "/data.txt", generator.Catalogue(n));
+            catalogues.push_back({n, dir});
+        }
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::pair<std::string, double>> ratios;
+            MeasureLoads(catalogues, ratios);
+            for (const auto& [name, value] : ratios)
+                Ratio(name, value);
+        }
+        return 0;
+    }
+
     QTemporaryDir root;
     CatalogueGenerator generator(20261222);
     std::vector<Catalogue> catalogues;
     for (std::size_t n : {std::size_t{0}, std::size_t{10}, std::size_t{10000}, std::size_t{100000},
-                          std::size_t{1000000}}) {
+                          std::size_t{1000000}, std::size_t{10000000}}) {
         const QString dir = root.filePath(QString::number(n));
         QDir().mkpath(dir);
         WriteWhole(dir + "/data.txt", generator.Catalogue(n));
@@ -812,47 +883,11 @@ int main(int argc, char* argv[]) {
     }
     const Catalogue& empty = catalogues[0];
     const Catalogue& ten = catalogues[1];
-    const Catalogue& million = catalogues.back();
+    const Catalogue& million = catalogues[4];
 
     std::printf("%-22s %9s %15s\n", "measure", "entries", "median");
     std::vector<std::pair<std::string, double>> ratios;
-    double loadPerEntry10k = 0;
-    double loadPerEntry1M = 0;
-    double load100k = 0;
-    for (const Catalogue& catalogue : catalogues) {
-        if (catalogue.entries < 10000)
-            continue;
-        const QByteArray path = QFile::encodeName(catalogue.path());
-        QDir::setCurrent(catalogue.dir);
-        const int runs = catalogue.entries >= 1000000 ? 7 : 11;
-        std::size_t lines = 0;
-        const double read = Median(runs, [&] { ReadOnly(path.constData()); });
-        std::unique_ptr<vcl::TStringGrid> grid;
-        const Pair scanAndLoad = MedianPair(
-            runs, [&] { lines = ScanLines(path.constData()); }, [&] { Load(*grid); },
-            [&] {
-                grid = std::make_unique<vcl::TStringGrid>();
-                grid->SetColCount(4);
-                grid->SetRowCount(2);
-            });
-        CheckLines(lines, catalogue.entries);
-        grid.reset();
-        const double scan = scanAndLoad.first;
-        const double load = scanAndLoad.second;
-        Row("read", catalogue.entries, read);
-        Row("scan", catalogue.entries, scan);
-        Row("load", catalogue.entries, load);
-        ratios.emplace_back("load/scan@" + std::to_string(catalogue.entries), scanAndLoad.ratio);
-        ratios.emplace_back("load/read@" + std::to_string(catalogue.entries), load / read);
-        const double perEntry = load / static_cast<double>(catalogue.entries);
-        if (catalogue.entries == 10000)
-            loadPerEntry10k = perEntry;
-        if (catalogue.entries == 1000000)
-            loadPerEntry1M = perEntry;
-        if (catalogue.entries == 100000)
-            load100k = load;
-    }
-    ratios.emplace_back("growth", loadPerEntry1M / loadPerEntry10k);
+    const double load100k = MeasureLoads(catalogues, ratios);
 
     // Painting the main window: the grid in the middle of a million rows, empty, and holding
     // 30 entries, which fill the same view. All live side by side and are painted in turns.

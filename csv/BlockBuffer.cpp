@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace csv {
@@ -11,44 +12,74 @@ namespace {
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 // The most a reader ever looks ahead: a character of four bytes.
 constexpr std::size_t kAhead = 8;
+// The blocks read ahead are smaller: three of them wait at a time.
+constexpr std::size_t kAheadBlock = std::size_t{256} << 10;
 
 } // namespace
 
 BlockBuffer::BlockBuffer(std::string name)
-    : file_(std::move(name)), data_(std::make_unique<unsigned char[]>(kBlock + kAhead)) {}
+    : file_(std::move(name)), own_(std::make_unique<unsigned char[]>(kBlock + kAhead)),
+      data_(own_.get()) {}
+
+BlockBuffer::~BlockBuffer() = default;
 
 BlockBuffer::BlockBuffer(Text text)
     : file_(std::string()), text_(std::move(text.bytes)), inMemory_(true),
-      data_(std::make_unique<unsigned char[]>(kBlock + kAhead)) {}
+      own_(std::make_unique<unsigned char[]>(kBlock + kAhead)), data_(own_.get()) {}
 
 int BlockBuffer::Open() noexcept {
-    at_ = end_ = 0;
-    next_ = 0;
-    ended_ = false;
+    Rewind();
     return inMemory_ ? 0 : file_.Open();
 }
 
 void BlockBuffer::Rewind() {
+    ahead_.reset();
+    data_ = own_.get();
     at_ = end_ = 0;
     next_ = 0;
     ended_ = false;
 }
 
+void BlockBuffer::TakeAhead(std::size_t kept) {
+    // Out of the block in use first: taking the next one gives it back to the thread.
+    unsigned char carried[kAhead];
+    std::memcpy(carried, data_ + at_, kept);
+    const BlockReadAhead::Block block = ahead_->Next();
+    std::memcpy(block.start + kAhead - kept, carried, kept);
+    data_ = block.start;
+    at_ = kAhead - kept;
+    end_ = kAhead + block.size;
+    next_ += static_cast<textfile::FileOffset>(block.size);
+    if (block.size < kAheadBlock)
+        ended_ = true;
+}
+
 bool BlockBuffer::Refill(std::size_t count) {
-    if (ended_)
-        return false;
-    const std::size_t kept = end_ - at_;
-    std::memmove(data_.get(), data_.get() + at_, kept);
-    at_ = 0;
-    end_ = kept;
-    while (end_ < count && !ended_) {
-        const std::size_t got = ReadBlock(data_.get() + end_, kBlock);
+    while (end_ - at_ < count && !ended_) {
+        const std::size_t kept = end_ - at_;
+        if (ahead_) {
+            TakeAhead(kept);
+            continue;
+        }
+        std::memmove(own_.get(), data_ + at_, kept);
+        data_ = own_.get();
+        at_ = 0;
+        end_ = kept;
+        const std::size_t got = ReadBlock(data_ + end_, kBlock);
         if (got < kBlock)
             ended_ = true;
         end_ += got;
         next_ += static_cast<textfile::FileOffset>(got);
+        // A file of more than a block: the rest is read ahead while this block is parsed.
+        if (!ended_ && !inMemory_ && next_ == static_cast<textfile::FileOffset>(kBlock)) {
+            try {
+                ahead_ = std::make_unique<BlockReadAhead>(file_, next_, kAheadBlock, kAhead);
+            } catch (const std::system_error&) {
+                // No thread to be had: read here, which is only slower.
+            }
+        }
     }
-    return end_ >= count;
+    return end_ - at_ >= count;
 }
 
 std::size_t BlockBuffer::ReadBlock(unsigned char* to, std::size_t size) {

@@ -1,8 +1,9 @@
-// Any bytes as data.txt: read as the program reads, appended to, and then read and rewritten
+// Any bytes as data.txt: read as the program reads (one line at a time, and in blocks on
+// several threads, which must give the same entries), appended to, and then read and rewritten
 // without the appended entry, as the delete window does; then a history of changes, undos and
-// redos on the same bytes, against a model of the file's versions. Nothing may crash, hang or leak,
-// an append must add exactly its entry after the others, and the rewrite must give back the same
-// entries and keep every byte from a Ctrl-Z at an entry start on.
+// redos on the same bytes, against a model of the file's versions. Nothing may crash, hang or
+// leak, an append must add exactly its entry after the others, and the rewrite must give back the
+// same entries and keep every byte from a Ctrl-Z at an entry start on.
 
 #include "ScratchFolder.h"
 
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -129,6 +132,44 @@ std::size_t LineStart(std::string_view bytes, std::size_t n) {
     return at;
 }
 
+// The same file read in blocks on several threads, its reads cut where the input's bytes say:
+// the same entries as one line at a time.
+std::vector<Entry> ReadInBlocks(std::string_view input) {
+    textfile::LineBlocks::Plan plan;
+    plan.threads = input.size() > 1 ? 1 + static_cast<unsigned char>(input[1]) % 4 : 1;
+    for (std::size_t i = 2; i < std::min<std::size_t>(input.size(), 10); ++i)
+        plan.parts.push_back(1 + static_cast<unsigned char>(input[i]) % 23);
+    plan.parts.push_back(input.size() > 10 ? 1 + static_cast<unsigned char>(input[10]) % 4096 : 7);
+    textfile::TextFile file("data.txt");
+    if (file.Reset() != 0)
+        Fail("cannot open data.txt");
+    std::mutex mutex;
+    std::map<std::size_t, std::string> lines;
+    std::size_t next = 0;
+    const std::size_t count = file.ReadInBlocks(
+        kLinesPerEntry,
+        [&](const textfile::LineBlocks::Block& block) {
+            if (block.FirstLine() != next)
+                Fail("the blocks came out of order");
+            next += block.LineCount();
+        },
+        [&](const textfile::LineBlocks::Block& block) {
+            std::map<std::size_t, std::string> mine;
+            block.ForEachLine(
+                [&](std::size_t line, std::string_view text) { mine.emplace(line, text); });
+            const std::lock_guard lock(mutex);
+            lines.merge(mine);
+        },
+        plan);
+    file.Close();
+    if (count != next || lines.size() != count)
+        Fail("the blocks lost lines");
+    std::vector<Entry> entries((count + kLinesPerEntry - 1) / kLinesPerEntry);
+    for (auto& [line, text] : lines)
+        entries[line / kLinesPerEntry][line % kLinesPerEntry] = std::move(text);
+    return entries;
+}
+
 void WriteEntry(textfile::TextFile& file, const Entry& entry) {
     for (const std::string& text : entry)
         file.WriteLn(text);
@@ -222,6 +263,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (padded && (entries.empty() || entries.front()[0].size() != padding.size() - 6 ||
                        !entries.front()[1].empty() || !entries.front()[2].empty()))
             Fail("the long entry in front was not read whole");
+        if (ReadInBlocks(input) != entries)
+            Fail("the file read in blocks gave other entries");
 
         // An entry written anew where it stands, as an edit does: every other byte stays, and
         // taking the change back gives the file back.

@@ -10,7 +10,21 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <string_view>
 #include <vector>
+
+namespace {
+
+int EntryRow(std::size_t line) {
+    return static_cast<int>(line / LinesPerEntry) + 1;
+}
+
+int EntryCol(std::size_t line) {
+    return static_cast<int>(line % LinesPerEntry) + 1;
+}
+
+} // namespace
 
 void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
     // Entries go to the rows of their places in the file; NumberRows sorts them again.
@@ -25,27 +39,32 @@ void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
     if (!OpenForReading(file))
         return;
 
-    textfile::AnsiString name;
-    textfile::AnsiString disk;
-    textfile::AnsiString date;
-    for (int row = 1; !file.Eof(); ++row) {
-        if (row >= grid.RowCount())
-            grid.SetRowCount(grid.RowCount() + 1);
-        file.ReadLn(name);
-        file.ReadLn(disk);
-        file.ReadLn(date);
-        grid.SetCell(1, row, name);
-        grid.SetCell(2, row, disk);
-        grid.SetCell(3, row, date);
-    }
+    // Line n of the file is the cell of entry n / 3's row, in column n % 3 + 1. A large file's
+    // lines come in blocks that fill their rows on several cores at once.
+    std::size_t lines = 0;
+    grid.FillRows([&](vcl::TCellFill& cells) {
+        lines = file.ReadInBlocks(
+            LinesPerEntry,
+            [&](const textfile::LineBlocks::Block& block) {
+                cells.Reserve(EntryRow(block.FirstLine() + block.LineCount() - 1) + 1);
+            },
+            [&](const textfile::LineBlocks::Block& block) {
+                vcl::TCellFill::Writer writer(cells, block.Bytes());
+                block.ForEachLine([&writer](std::size_t line, std::string_view text) {
+                    writer.Set(EntryCol(line), EntryRow(line), text);
+                });
+            });
+    });
+    // An entry cut short by the end of the data has empty texts for the lines it lacks.
+    for (std::size_t line = lines; line % LinesPerEntry != 0; ++line)
+        grid.SetCell(EntryCol(line), EntryRow(line), {});
     // Closing after reading cannot lose anything, so it never fails.
     file.Close();
 }
 
 void NumberRows(vcl::TStringGrid& grid) {
     grid.SuspendOrder();
-    for (int row = 1; row < grid.RowCount(); ++row)
-        grid.SetCell(0, row, vcl::IntToStr(row));
+    grid.SetNumbers(0);
     // The numbers are the places in the file, whatever order the rows are shown in.
     grid.ResumeOrder();
 }

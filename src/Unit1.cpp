@@ -34,6 +34,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -442,15 +443,27 @@ void TForm1::ImportEntries(csv::CsvReader& csvFile) {
         // or a failure ends the append without its close, which cuts it back to what the
         // file held before.
         textfile::TextFile file(RecordFileName);
-        csv::CsvReader::Entry entry;
-        while (csvFile.Next(entry)) {
+        // The entries go to the file a block at a time, their lines in one call.
+        std::vector<csv::CsvReader::Entry> entries(1024);
+        std::vector<std::string_view> lines;
+        std::size_t held = 0;
+        auto writeHeld = [&] {
+            if (held == 0)
+                return;
+            lines.clear();
+            for (std::size_t i = 0; i < held; ++i)
+                lines.insert(lines.end(), entries[i].begin(), entries[i].end());
+            file.WriteLines(lines);
+            added += static_cast<int>(held);
+            held = 0;
+        };
+        while (csvFile.Next(entries[held])) {
             if (!file.IsOpen())
                 OpenForAppending(file);
-            file.WriteLn(entry[0]);
-            file.WriteLn(entry[1]);
-            file.WriteLn(entry[2]);
-            ++added;
+            if (++held == entries.size())
+                writeHeld();
         }
+        writeHeld();
         // The whole import is one change for Ctrl+Z.
         if (file.IsOpen())
             KeepChange(file.CloseKeepingChange(), 0);

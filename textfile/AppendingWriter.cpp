@@ -1,5 +1,7 @@
 #include "textfile/AppendingWriter.h"
 
+#include "textfile/ErrorNumber.h"
+#include "textfile/InOutError.h"
 #include "textfile/Io.h"
 #include "textfile/SpreadFingerprint.h"
 
@@ -28,6 +30,18 @@ void AppendingWriter::WriteLn(std::string_view text) {
     wroteLine_ = true;
     if (pending_.size() >= kPendingLimit)
         Flush();
+}
+
+void AppendingWriter::WriteLines(std::span<const std::string_view> lines) {
+    if (lines.empty())
+        return;
+    wroteLine_ = true;
+    for (const std::string_view line : lines) {
+        pending_.append(line);
+        pending_.append("\r\n");
+        if (pending_.size() >= kPendingLimit)
+            Flush();
+    }
 }
 
 void AppendingWriter::Commit() {

@@ -4,6 +4,7 @@
 #include "textfile/LockedFile.h"
 #include "textfile/Opening.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ public:
     AppendingWriter& operator=(const AppendingWriter&) = delete;
 
     void WriteLn(std::string_view text) override;
+    void WriteLines(std::span<const std::string_view> lines) override;
     void Commit() override;
     // Commits as Commit does, and keeps what is needed to take the new lines off again and to
     // put them on again: the fingerprint of the file before them, taken while they go to

@@ -3,6 +3,7 @@
 #include "textfile/Io.h"
 
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -137,8 +138,28 @@ void LineChunk::Clear() noexcept {
 
 void LineChunk::Load(NativeHandle fd) {
     Clear();
-    size_ = io::Read(fd, bytes_.get(), capacity_);
+    Index(io::Read(fd, bytes_.get(), capacity_));
+}
+
+void LineChunk::Grow(std::size_t capacity, std::size_t keep) {
+    if (capacity <= capacity_)
+        return;
+    // Only the room past the bytes that the index reads needs zeroing, which Index does.
+    auto bytes = std::make_unique_for_overwrite<char[]>(capacity + kBlock);
+    std::memcpy(bytes.get(), bytes_.get(), keep);
+    bytes_ = std::move(bytes);
+    lineEnds_ = std::make_unique_for_overwrite<std::uint32_t[]>(capacity + kSpareEnds);
+    capacity_ = capacity;
+    size_ = 0;
+    lineEndCount_ = 0;
+    loneCrs_.clear();
+}
+
+void LineChunk::Index(std::size_t size) {
+    loneCrs_.clear();
+    size_ = size;
     bytes_[size_] = '\n';
+    std::memset(bytes_.get() + size_ + 1, 0, kBlock - 1);
     lineEndCount_ = IndexLines(bytes_.get(), size_, lineEnds_.get(), loneCrs_);
 }
 

@@ -22,6 +22,14 @@ public:
     // Holds no bytes, as before the first Load.
     void Clear() noexcept;
 
+    // For bytes put in from elsewhere: the room for them, at least capacity bytes of it (the
+    // first keep bytes stay), and then the first size of them taken as the chunk's bytes, with
+    // their line ends found.
+    [[nodiscard]] char* Room() noexcept { return bytes_.get(); }
+    [[nodiscard]] std::size_t Capacity() const noexcept { return capacity_; }
+    void Grow(std::size_t capacity, std::size_t keep);
+    void Index(std::size_t size);
+
     [[nodiscard]] const char* Bytes() const noexcept { return bytes_.get(); }
     [[nodiscard]] std::size_t Size() const noexcept { return size_; }
     // The offsets of the LFs, in order, and how many there are.

@@ -28,8 +28,7 @@ bool ReadsAs(std::string_view old, std::string_view written) noexcept {
 
 } // namespace
 
-LineMerge::LineMerge(NativeHandle fd, FileOffset begin, FileOffset end)
-    : old_(fd, end, begin) {
+LineMerge::LineMerge(NativeHandle fd, FileOffset begin, FileOffset end) : old_(fd, end, begin) {
     edits_.Same(begin);
 }
 

@@ -1,6 +1,7 @@
 #include "textfile/LineReader.h"
 
 #include "textfile/ErrorNumber.h"
+#include "textfile/InOutError.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,16 +37,9 @@ void AppendWithoutCr(AnsiString& text, const char* begin, const char* end) {
 } // namespace
 
 LineReader::LineReader(LockedFile file) : file_(std::move(file)) {
-    const auto size = static_cast<std::size_t>(file_.Size());
-    if (size >= kReadAheadFrom) {
-        try {
-            ahead_ = std::make_unique<ReadAhead>(file_.Fd(), kReadAheadChunk);
-        } catch (const std::system_error&) {
-            // No thread to be had: the file is read here, which is only slower.
-        }
-    }
-    // A small file is read whole by the first read; the +1 lets that read see the end.
-    own_ = std::make_unique<LineChunk>(ahead_ ? 0 : std::clamp(size + 1, kMinChunk, kMaxChunk));
+    // Nothing is read, and no thread started, before the first line is asked for: the file may
+    // yet be read in blocks instead.
+    own_ = std::make_unique<LineChunk>(0);
     Use(*own_);
 }
 
@@ -70,6 +64,19 @@ bool LineReader::Fill() {
         return false;
     chunkStart_ += static_cast<FileOffset>(chunk_->Size());
     try {
+        if (std::exchange(fresh_, false)) {
+            const auto size = static_cast<std::size_t>(file_.Size());
+            if (size >= kReadAheadFrom) {
+                try {
+                    ahead_ = std::make_unique<ReadAhead>(file_.Fd(), kReadAheadChunk);
+                } catch (const std::system_error&) {
+                    // No thread to be had: the file is read here, which is only slower.
+                }
+            }
+            // A small file is read whole by the first read; the +1 lets that read see the end.
+            if (!ahead_)
+                own_ = std::make_unique<LineChunk>(std::clamp(size + 1, kMinChunk, kMaxChunk));
+        }
         if (ahead_) {
             chunk_ = &ahead_->Next();
         } else {
@@ -124,6 +131,24 @@ bool LineReader::Eof() {
         cursor_.dataEnd_ = cursor_.position_;
     }
     return dataEnded_;
+}
+
+std::size_t LineReader::ReadBlocks(int linesPerEntry, const LineBlocks::Visit& ordered,
+                                   const LineBlocks::Visit& each,
+                                   const std::optional<LineBlocks::Plan>& plan) {
+    if (!fresh_)
+        throw EInOutError(ErrorNumber::NotOpenForInput);
+    fresh_ = false;
+    // However it ends, nothing is left to read.
+    fileEnded_ = true;
+    const LineBlocks::Result result =
+        LineBlocks::Read(file_.Fd(), linesPerEntry,
+                         plan ? *plan : LineBlocks::Plan::ForSize(file_.Size()), ordered, each);
+    own_->Clear();
+    Use(*own_);
+    chunkStart_ = result.end;
+    dataEnded_ = result.ctrlZ;
+    return result.lines;
 }
 
 std::optional<FileOffset> LineReader::CtrlZOffset() const noexcept {

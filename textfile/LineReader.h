@@ -1,5 +1,6 @@
 #pragma once
 
+#include "textfile/LineBlocks.h"
 #include "textfile/LineChunk.h"
 #include "textfile/LineCursor.h"
 #include "textfile/LockedFile.h"
@@ -43,6 +44,13 @@ public:
     // Where the Ctrl-Z lies that ended the data, once Eof has met one.
     [[nodiscard]] std::optional<FileOffset> CtrlZOffset() const noexcept;
 
+    // Before anything is read: reads every line of the data in blocks (see LineBlocks), as the
+    // plan for the file's size has it, or as plan says. Afterwards the data has ended. Returns
+    // the number of lines.
+    std::size_t ReadBlocks(int linesPerEntry, const LineBlocks::Visit& ordered,
+                           const LineBlocks::Visit& each,
+                           const std::optional<LineBlocks::Plan>& plan);
+
 private:
     // Moves on to the next chunk once the current one is used up; false at the end of the file.
     bool Fill();
@@ -66,6 +74,8 @@ private:
     std::size_t nextLoneCr_ = 0;
     LineCursor cursor_;
     bool fileEnded_ = false;
+    // Nothing has been read yet.
+    bool fresh_ = true;
     // A Ctrl-Z met by Eof ends the data for good.
     bool dataEnded_ = false;
 };

@@ -17,4 +17,9 @@ void Opening::WriteLn(std::string_view) {
     throw EInOutError(ErrorNumber::NotOpenForOutput);
 }
 
+void Opening::WriteLines(std::span<const std::string_view> lines) {
+    for (const std::string_view line : lines)
+        WriteLn(line);
+}
+
 } // namespace textfile

@@ -2,6 +2,7 @@
 
 #include "textfile/AnsiString.h"
 
+#include <span>
 #include <string_view>
 
 namespace textfile {
@@ -18,6 +19,8 @@ public:
     virtual bool Eof();
     virtual void ReadLn(AnsiString& text);
     virtual void WriteLn(std::string_view text);
+    // Writes each line as WriteLn does; the default is just that.
+    virtual void WriteLines(std::span<const std::string_view> lines);
 
     // Makes what was written count.
     virtual void Commit() = 0;

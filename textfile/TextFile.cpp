@@ -102,15 +102,60 @@ void TextFile::OpeningReadLn(AnsiString& text) {
     }
 }
 
+std::size_t TextFile::ReadInBlocks(int linesPerEntry, const LineBlocks::Visit& ordered,
+                                   const LineBlocks::Visit& each,
+                                   const std::optional<LineBlocks::Plan>& plan) {
+    auto* reader = dynamic_cast<LineReader*>(opening_.get());
+    if (reader == nullptr)
+        throw EInOutError(ErrorNumber::NotOpenForInput);
+    try {
+        return reader->ReadBlocks(linesPerEntry, ordered, each, plan);
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
+namespace {
+
+// A line that begins with a Ctrl-Z would end the data there if it began an entry, and hide
+// every entry after it. A CR in front keeps it text: reading drops it again.
+bool NeedsGuard(std::string_view text) noexcept {
+    return !text.empty() && text.front() == kCtrlZ;
+}
+
+std::string Guarded(std::string_view text) {
+    return std::string(1, '\r').append(text);
+}
+
+} // namespace
+
 void TextFile::WriteLn(std::string_view text) {
     try {
-        // A line that begins with a Ctrl-Z would end the data there if it began an entry, and
-        // hide every entry after it. A CR in front keeps it text: reading drops it again.
-        if (!text.empty() && text.front() == kCtrlZ) {
-            Current().WriteLn(std::string(1, '\r').append(text));
+        if (NeedsGuard(text)) {
+            Current().WriteLn(Guarded(text));
             return;
         }
         Current().WriteLn(text);
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
+void TextFile::WriteLines(std::span<const std::string_view> lines) {
+    try {
+        Opening& opening = Current();
+        // The lines go on in runs that need no guard, each run in one call.
+        std::size_t from = 0;
+        for (std::size_t at = 0; at < lines.size(); ++at) {
+            if (!NeedsGuard(lines[at]))
+                continue;
+            opening.WriteLines(lines.subspan(from, at - from));
+            opening.WriteLn(Guarded(lines[at]));
+            from = at + 1;
+        }
+        opening.WriteLines(lines.subspan(from));
     } catch (...) {
         Discard();
         throw;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "textfile/AnsiString.h"
+#include "textfile/LineBlocks.h"
 #include "textfile/LineCursor.h"
 #include "textfile/NativeHandle.h"
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -68,9 +70,22 @@ public:
         OpeningReadLn(text);
     }
 
+    // Right after Reset, before any line is read: reads every line of the data at once in
+    // blocks of whole lines, as one line at a time would give them, for entries of
+    // linesPerEntry lines (a Ctrl-Z where one begins ends the data). ordered sees the blocks
+    // in the file's order, one at a time; each then sees each block on one of several threads
+    // where the file is large (see LineBlocks), beside other blocks. Afterwards Eof is true.
+    // Returns the number of lines read. A failure raises, and ends the opening.
+    std::size_t ReadInBlocks(int linesPerEntry, const LineBlocks::Visit& ordered,
+                             const LineBlocks::Visit& each,
+                             const std::optional<LineBlocks::Plan>& plan = std::nullopt);
+
     // Writes the text's bytes and CR LF; a text that begins with a Ctrl-Z gets a CR in front,
     // so that it reads back as the same text instead of ending the data.
     void WriteLn(std::string_view text);
+
+    // Writes each line as WriteLn does, in one call: for many lines at once.
+    void WriteLines(std::span<const std::string_view> lines);
 
     // Writes out what is buffered and commits; then the file is closed. A failure leaves the
     // file as it was before this opening and closed all the same.

@@ -3,9 +3,12 @@
 
 #include "support/AppFixture.h"
 
+#include "RecordGrid.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+
+#include "textfile/TextFile.h"
 
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
@@ -18,6 +21,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <string>
+#include <vector>
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 
@@ -25,6 +31,8 @@ private slots:
     void firstStartCreatesAnEmptyFile();
     void entriesAreShownNumbered_data();
     void entriesAreShownNumbered();
+    void largeFileIsShownAsReadLineByLine_data();
+    void largeFileIsShownAsReadLineByLine();
     void layout_data();
     void layout();
     void tabOrderAndFirstFocus();
@@ -88,6 +96,58 @@ void MainWindowTest::entriesAreShownNumbered() {
             QCOMPARE(grid.Cell(c, r), Bytes(rows[r - 1][c - 1]));
     }
     QCOMPARE(QFile(app.Path()).size(), file.size());
+}
+
+// A file large enough to be read on several threads, with lines of every kind, shows the
+// cells that reading it one line at a time gives, and is read again the same after an add.
+void MainWindowTest::largeFileIsShownAsReadLineByLine_data() {
+    QTest::addColumn<QByteArray>("end");
+    QTest::newRow("incomplete last entry") << QByteArray("last\r\nbut one");
+    QTest::newRow("Ctrl-Z ends the data") << QByteArray("\x1A"
+                                                        "after\r\nthe end\r\n");
+    QTest::newRow("no final line end") << QByteArray("a\r\nb\r\nc");
+}
+
+void MainWindowTest::largeFileIsShownAsReadLineByLine() {
+    QFETCH(QByteArray, end);
+    QByteArray file;
+    for (int i = 0; file.size() < (3 << 20); ++i) {
+        const QByteArray number = QByteArray::number(i);
+        file += (i % 5 == 0 ? "Фильм " : "Film ") + number + (i % 7 == 0 ? "\n" : "\r\n");
+        file += (i % 11 == 0 ? "DVD\r" + number : "CD-" + number) + "\r\n";
+        file += (i % 13 == 0 ? QByteArray("") : QByteArray(i % 90, 'x')) + "\r\n";
+    }
+    file += end;
+    AppFixture app;
+    app.WriteData(file);
+    // The reference: one line at a time, three to an entry.
+    std::vector<std::string> lines;
+    {
+        textfile::TextFile reader(app.Path().toStdString());
+        QCOMPARE(reader.Reset(), 0);
+        textfile::AnsiString line;
+        while (!reader.Eof())
+            for (int i = 0; i < 3; ++i) {
+                reader.ReadLn(line);
+                lines.push_back(line);
+            }
+        reader.Close();
+    }
+    app.CreateForms();
+    for (int round = 0; round < 2; ++round) {
+        const vcl::TStringGrid& grid = *Form1->StringGrid1;
+        QCOMPARE(grid.RowCount(), static_cast<int>(lines.size() / 3) + 1);
+        for (int row = 1; row < grid.RowCount(); ++row) {
+            if (grid.Cell(0, row) != std::to_string(row))
+                QFAIL(qPrintable(QString("the number of row %1").arg(row)));
+            for (int col = 1; col <= 3; ++col)
+                if (grid.Cell(col, row) != lines[static_cast<std::size_t>((row - 1) * 3 + col - 1)])
+                    QFAIL(qPrintable(QString("cell %1, %2").arg(col).arg(row)));
+        }
+        // Filled again into the same grid, as after any change.
+        RefillGrid(*Form1->StringGrid1, true);
+        NumberRows(*Form1->StringGrid1);
+    }
 }
 
 void MainWindowTest::layout_data() {

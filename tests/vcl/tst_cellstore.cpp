@@ -1,8 +1,13 @@
+#include "vcl/grid/CellFill.h"
 #include "vcl/grid/CellStore.h"
 
 #include <QTest>
 
+#include <algorithm>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 using vcl::TCellStore;
 
@@ -47,6 +52,9 @@ private slots:
     void columnsAreReLaid();
     void removedRowsGoAndTheRestMoveUp_data();
     void removedRowsGoAndTheRestMoveUp();
+    void fillFromThreadsMatchesSet_data();
+    void fillFromThreadsMatchesSet();
+    void numbersAreWrittenInPlace();
 };
 
 void TestCellStore::sizesRoundTrip_data() {
@@ -334,6 +342,107 @@ void TestCellStore::columnsAreReLaid() {
         QVERIFY(store.Get(2, row).empty());
         QVERIFY(store.Get(3, row).empty());
     }
+}
+
+// Rows filled by several threads at once, each through its own writer, in blocks made in
+// order as a load makes them: the same cells as one Set after another, the arena's bytes
+// counted, and the store usable as ever afterwards.
+void TestCellStore::fillFromThreadsMatchesSet_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("blockRows");
+    QTest::newRow("one thread, one block") << 3000 << 1 << 3000;
+    QTest::newRow("first block grows while writers work") << 40000 << 4 << 700;
+    QTest::newRow("several full blocks") << 200000 << 6 << 9000;
+    QTest::newRow("blocks of one row") << 300 << 3 << 1;
+}
+
+void TestCellStore::fillFromThreadsMatchesSet() {
+    QFETCH(int, rows);
+    QFETCH(int, threads);
+    QFETCH(int, blockRows);
+    // Texts of every kind of cell: empty, inline, pooled, pooled past a piece, and long.
+    auto text = [](int col, int row) {
+        const int kind = (row * 7 + col) % 23;
+        const std::size_t length = kind < 4    ? 0
+                                   : kind < 12 ? static_cast<std::size_t>(kind - 4)
+                                   : kind < 21 ? static_cast<std::size_t>(8 + row % 90)
+                                   : kind < 22 ? std::size_t{70000}
+                                               : std::size_t{40000};
+        return Text(row * 4 + col, length);
+    };
+    TCellStore expected(4, 2);
+    TCellStore filled(4, 2);
+    // The first data row holds texts before, as a grid filled again may.
+    for (TCellStore* store : {&expected, &filled}) {
+        store->Set(0, 0, "header");
+        store->Set(1, 1, Text(1, 300));
+        store->Set(2, 1, Text(2, 70000));
+    }
+    expected.SetRowCount(rows + 1);
+    for (int row = 1; row <= rows; ++row)
+        for (int col = 1; col < 4; ++col)
+            expected.Set(col, row, text(col, row));
+    {
+        vcl::TCellFill fill(filled);
+        std::vector<std::thread> workers;
+        // Blocks handed out in order; each made there before its writer starts.
+        std::mutex mutex;
+        int next = 1;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back([&] {
+                for (;;) {
+                    int first = 0;
+                    {
+                        const std::lock_guard lock(mutex);
+                        if (next > rows)
+                            return;
+                        first = next;
+                        next = std::min(rows + 1, next + blockRows);
+                        fill.Reserve(next);
+                    }
+                    vcl::TCellFill::Writer writer(fill, 40 * static_cast<std::size_t>(blockRows));
+                    for (int row = first; row < std::min(rows + 1, first + blockRows); ++row)
+                        for (int col = 1; col < 4; ++col)
+                            writer.Set(col, row, text(col, row));
+                }
+            });
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    QCOMPARE(filled.RowCount(), rows + 1);
+    QCOMPARE(filled.Get(0, 0), std::string_view("header"));
+    for (int row = 1; row <= rows; ++row)
+        for (int col = 0; col < 4; ++col)
+            if (filled.Get(col, row) != expected.Get(col, row))
+                QFAIL(qPrintable(QString("cell %1, %2: %3 bytes, not %4")
+                                     .arg(col)
+                                     .arg(row)
+                                     .arg(filled.Get(col, row).size())
+                                     .arg(expected.Get(col, row).size())));
+    QCOMPARE(filled.LiveBytes(), expected.LiveBytes());
+    // Afterwards: texts overwritten, rows added and dropped, as the program does.
+    filled.Set(1, rows, "changed after the fill");
+    filled.SetRowCount(rows + 10);
+    filled.Set(3, rows + 5, Text(9, 100));
+    QCOMPARE(filled.Get(1, rows), std::string_view("changed after the fill"));
+    QCOMPARE(filled.Get(3, rows + 5), std::string_view(Text(9, 100)));
+    filled.SetRowCount(2);
+    QCOMPARE(filled.Get(1, 1), expected.Get(1, 1));
+}
+
+// Numbers go straight into their handles, across blocks and over texts that were there.
+void TestCellStore::numbersAreWrittenInPlace() {
+    TCellStore store(2, 200000);
+    store.Set(0, 5, Text(5, 100));
+    store.Set(0, 199999, Text(6, 20));
+    store.Set(0, 0, "kept");
+    store.SetNumbers(0, 1);
+    QCOMPARE(store.Get(0, 0), std::string_view("kept"));
+    for (int row = 1; row < 200000; ++row)
+        if (store.Get(0, row) != std::to_string(row))
+            QFAIL(qPrintable(QString("row %1").arg(row)));
+    QCOMPARE(store.LiveBytes(), std::size_t{0});
 }
 
 QTEST_APPLESS_MAIN(TestCellStore)

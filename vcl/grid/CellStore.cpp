@@ -1,24 +1,23 @@
 #include "vcl/grid/CellStore.h"
 
+#include "vcl/grid/IntToStr.h"
 #include "vcl/grid/TextFinder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace vcl {
 
 namespace {
 
-// An arena offset is a chunk's index above the offset inside it.
-constexpr int kChunkShift = 21;
-constexpr std::size_t kMaxChunkSize = std::size_t{1} << kChunkShift;
 constexpr std::size_t kFirstChunkSize = std::size_t{64} << 10;
-constexpr std::uint64_t kOffsetMask = kMaxChunkSize - 1;
-constexpr std::size_t kMaxChunks = std::size_t{1} << (40 - kChunkShift);
 // The first block of a store grows from this many rows to a full block.
 constexpr int kFirstBlockRows = 16;
 
 // Below this much garbage compaction is not worth a pass over every handle.
 constexpr std::size_t kMinGarbage = std::size_t{1} << 20;
+
+constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 21) - 1;
 
 std::size_t PooledLength(std::uint64_t handle) noexcept {
     return (handle >> 8) & 0xFFFF;
@@ -32,8 +31,8 @@ std::size_t Cells(int count, int cols) noexcept {
 }
 
 // Each chunk is twice the one before, up to the largest.
-std::size_t ChunkSize(std::size_t index) noexcept {
-    return index >= 5 ? kMaxChunkSize : std::min(kMaxChunkSize, kFirstChunkSize << index);
+std::size_t ChunkSize(std::size_t index, std::size_t largest) noexcept {
+    return index >= 5 ? largest : std::min(largest, kFirstChunkSize << index);
 }
 
 } // namespace
@@ -71,7 +70,7 @@ TCellStore::Handle TCellStore::StorePooled(std::string_view text) {
 }
 
 void TCellStore::AddChunk() {
-    chunks_.emplace_back(ChunkSize(chunks_.size()));
+    chunks_.emplace_back(ChunkSize(chunks_.size(), kMaxChunkSize));
     SetTail(0);
 }
 
@@ -300,6 +299,35 @@ void TCellStore::SetColCount(int cols) {
     blocks_ = std::move(fresh);
     cols_ = cols;
     MaybeCompact();
+}
+
+void TCellStore::SetNumbers(int col, int from) {
+    if (static_cast<unsigned>(col) >= static_cast<unsigned>(cols_))
+        return;
+    from = std::max(from, 0);
+    // Below a hundred million a number fits in its handle, which is written straight away.
+    const int inlineTo = std::min(rows_, 10000000);
+    for (int row = from; row < inlineTo;) {
+        const auto block = static_cast<std::size_t>(row >> kBlockShift);
+        const int first = static_cast<int>(block) << kBlockShift;
+        const int end = std::min(inlineTo, first + stride_);
+        Handle* const cells = Column(block, col);
+        Handle number = Inline(IntToStr(row));
+        for (; row < end; ++row) {
+            Handle& cell = cells[row - first];
+            if ((cell & kTagMask) > kMaxInline)
+                Forget(std::exchange(cell, 0));
+            cell = number;
+            // The next number is this one with its last digit one up, unless that is a 9.
+            const int last = 8 * static_cast<int>(number & kTagMask);
+            if (((number >> last) & 0xFF) != '9')
+                number += Handle{1} << last;
+            else
+                number = Inline(IntToStr(row + 1));
+        }
+    }
+    for (int row = std::max(from, inlineTo); row < rows_; ++row)
+        Set(col, row, IntToStr(row));
 }
 
 bool TCellStore::CellHolds(const TTextFinder& text, Handle handle) const noexcept {

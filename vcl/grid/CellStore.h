@@ -13,6 +13,7 @@
 
 namespace vcl {
 
+class TCellFill;
 class TTextFinder;
 
 // The texts of a grid's cells as bytes, kept compactly for millions of rows. Every cell is one
@@ -66,6 +67,9 @@ public:
             Forget(old);
     }
 
+    // Writes each row's number, counted from 0, into the column's cells from row `from` on.
+    void SetNumbers(int col, int from);
+
     // The first row from `from` up to, not including, `to` one of whose cells in columns
     // firstCol to lastCol holds the text, or -1. Each cell is searched where it is kept, so a
     // text never matches across the end of one cell and the start of the next.
@@ -78,6 +82,7 @@ public:
     std::size_t ArenaBytes() const noexcept;
 
 private:
+    friend class TCellFill;
     using Handle = std::uint64_t;
 
     // A handle's lowest byte says what it holds. Up to 7 it is the length of a text kept in
@@ -90,6 +95,10 @@ private:
     // The index of a string of its own at bit 8.
     static constexpr Handle kLongTag = 9;
     static constexpr std::size_t kMaxPooled = 0xFFFF;
+    // An arena offset is a chunk's index above the offset inside it.
+    static constexpr int kChunkShift = 21;
+    static constexpr std::size_t kMaxChunkSize = std::size_t{1} << kChunkShift;
+    static constexpr std::size_t kMaxChunks = std::size_t{1} << (40 - kChunkShift);
     // A full block holds this many rows; a store smaller than that has one block of its size.
     static constexpr int kBlockShift = 16;
     static constexpr int kBlockRows = 1 << kBlockShift;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -17,6 +19,96 @@ namespace {
 // The size of a huge page on the machines we run on; a mapping at least this large is aligned
 // to it, so that every whole huge page of it can be one.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// From this size a block is mapped on its own with all its pages at once, which costs less
+// than the heap's fault a page.
+constexpr std::size_t kMapFrom = std::size_t{64} << 10;
+constexpr std::size_t kPage = std::size_t{4} << 10;
+
+std::size_t WholePages(std::size_t size) noexcept {
+    return (size + kPage - 1) & ~(kPage - 1);
+}
+
+// The mappings of small blocks freed last, kept for the next ones: a grid filled again, or a
+// second grid, then takes pages that are already there, which costs a memset instead of the
+// system's work for every page. Kept only up to a few MiB.
+class SpareMappings {
+public:
+    static SpareMappings& Get() noexcept {
+        static SpareMappings spare;
+        return spare;
+    }
+
+    // The smallest kept mapping of at least size bytes, zeroed, or nullptr.
+    char* Take(std::size_t size, std::size_t& mappedSize) noexcept {
+        char* data = nullptr;
+        {
+            const std::lock_guard lock(mutex_);
+            std::size_t best = count_;
+            for (std::size_t i = 0; i < count_; ++i)
+                if (kept_[i].size >= size && (best == count_ || kept_[i].size < kept_[best].size))
+                    best = i;
+            if (best == count_)
+                return nullptr;
+            data = kept_[best].data;
+            mappedSize = kept_[best].size;
+            bytes_ -= mappedSize;
+            for (std::size_t i = best + 1; i < count_; ++i)
+                kept_[i - 1] = kept_[i];
+            --count_;
+        }
+        std::memset(data, 0, size);
+        return data;
+    }
+
+    // Keeps the mapping; the ones kept longest go to make room for it.
+    void Keep(char* data, std::size_t size) noexcept {
+        Mapping dropped[kSlots] = {};
+        std::size_t drops = 0;
+        {
+            const std::lock_guard lock(mutex_);
+            while (count_ != 0 && (count_ == kSlots || bytes_ + size > kMostBytes)) {
+                dropped[drops++] = kept_[0];
+                bytes_ -= kept_[0].size;
+                for (std::size_t i = 1; i < count_; ++i)
+                    kept_[i - 1] = kept_[i];
+                --count_;
+            }
+            if (size <= kMostBytes) {
+                kept_[count_++] = {data, size};
+                bytes_ += size;
+                data = nullptr;
+            }
+        }
+        for (std::size_t i = 0; i < drops; ++i)
+            ::munmap(dropped[i].data, dropped[i].size);
+        if (data != nullptr)
+            ::munmap(data, size);
+    }
+
+private:
+    static constexpr std::size_t kSlots = 8;
+    static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
+    struct Mapping {
+        char* data;
+        std::size_t size;
+    };
+    std::mutex mutex_;
+    Mapping kept_[kSlots] = {};
+    std::size_t count_ = 0;
+    std::size_t bytes_ = 0;
+};
+
+char* MapSmall(std::size_t size, std::size_t& mappedSize) noexcept {
+    if (char* const kept = SpareMappings::Get().Take(WholePages(size), mappedSize))
+        return kept;
+    mappedSize = WholePages(size);
+    int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#if defined(MAP_POPULATE)
+    flags |= MAP_POPULATE;
+#endif
+    void* const mapped = ::mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, flags, -1, 0);
+    return mapped == MAP_FAILED ? nullptr : static_cast<char*>(mapped);
+}
 
 char* MapAligned(std::size_t size) noexcept {
     // Map a huge page more than asked for, then give back the ends that are out of line.
@@ -50,8 +142,13 @@ PageMemory::PageMemory(std::size_t size) : size_(size) {
 #if defined(__linux__)
     if (size >= kHugePage) {
         data_ = MapAligned(size);
-        mapped_ = data_ != nullptr;
+        mappedSize_ = WholePages(size);
+    } else if (size >= kMapFrom) {
+        data_ = MapSmall(size, mappedSize_);
     }
+    mapped_ = data_ != nullptr;
+    if (!mapped_)
+        mappedSize_ = 0;
 #endif
     if (data_ == nullptr)
         data_ = static_cast<char*>(std::calloc(size, 1));
@@ -65,7 +162,8 @@ PageMemory::~PageMemory() {
 
 PageMemory::PageMemory(PageMemory&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, false)) {}
+      mapped_(std::exchange(other.mapped_, false)),
+      mappedSize_(std::exchange(other.mappedSize_, 0)) {}
 
 PageMemory& PageMemory::operator=(PageMemory&& other) noexcept {
     if (this != &other) {
@@ -73,8 +171,30 @@ PageMemory& PageMemory::operator=(PageMemory&& other) noexcept {
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         mapped_ = std::exchange(other.mapped_, false);
+        mappedSize_ = std::exchange(other.mappedSize_, 0);
     }
     return *this;
+}
+
+void PageMemory::Shrink(std::size_t size) noexcept {
+    if (size >= size_)
+        return;
+#if defined(__linux__)
+    // A small mapping stays whole, to be kept for the next block when this one goes.
+    if (mapped_ && mappedSize_ >= kHugePage) {
+        const std::size_t kept = WholePages(size);
+        if (kept < mappedSize_) {
+            ::munmap(data_ + kept, mappedSize_ - kept);
+            mappedSize_ = kept;
+        }
+        if (kept == 0)
+            data_ = nullptr;
+        size_ = size;
+        return;
+    }
+#endif
+    // A heap block keeps its room: the heap would give little of it back.
+    size_ = size;
 }
 
 void PageMemory::Release() noexcept {
@@ -82,7 +202,10 @@ void PageMemory::Release() noexcept {
         return;
 #if defined(__linux__)
     if (mapped_) {
-        ::munmap(data_, size_);
+        if (mappedSize_ >= kHugePage)
+            ::munmap(data_, mappedSize_);
+        else
+            SpareMappings::Get().Keep(data_, mappedSize_);
         data_ = nullptr;
         return;
     }

@@ -20,13 +20,18 @@ public:
     [[nodiscard]] char* Data() const noexcept { return data_; }
     [[nodiscard]] std::size_t Size() const noexcept { return size_; }
 
+    // Keeps only the first size bytes, and gives the whole pages past them back to the system
+    // where it can.
+    void Shrink(std::size_t size) noexcept;
+
 private:
     void Release() noexcept;
 
     char* data_ = nullptr;
     std::size_t size_ = 0;
-    // Whether data_ is a mapping of its own rather than a heap block.
+    // Whether data_ is a mapping of its own rather than a heap block, and its length.
     bool mapped_ = false;
+    std::size_t mappedSize_ = 0;
 };
 
 } // namespace vcl

@@ -95,6 +95,14 @@ void TStringGrid::DeleteRows(std::span<const int> dataRows) {
         selection_.NotifySelection(*this, ColCount(), old);
 }
 
+void TStringGrid::RowsFilled(int oldCount) {
+    if (DataRowCount() != oldCount) {
+        order_.Resize(DataRowCount());
+        MarkRangeDirty();
+    }
+    RequestRepaint();
+}
+
 void TStringGrid::SetFixedCols(int count) {
     count = std::clamp(count, 0, ColCount() - 1);
     if (count == FixedCols())

@@ -18,6 +18,7 @@
 
 #include "textfile/AnsiString.h"
 #include "vcl/Colors.h"
+#include "vcl/grid/CellFill.h"
 #include "vcl/grid/CellStore.h"
 #include "vcl/grid/GridGeometry.h"
 #include "vcl/grid/GridInput.h"
@@ -120,6 +121,28 @@ public:
     }
     void SetDataCell(int col, int dataRow, std::string_view text) {
         cells_.Set(col, dataRow, text);
+        if (!repaintRequested_)
+            RequestRepaint();
+    }
+
+    // Rows filled in bulk, from several threads at once: fill is given the cells' filler (see
+    // TCellFill), which writes rows as they are stored, whatever order is shown. The view
+    // catches up once, afterwards.
+    template <typename Fill> void FillRows(Fill&& fill) {
+        const int old = DataRowCount();
+        try {
+            TCellFill cells(cells_);
+            fill(cells);
+        } catch (...) {
+            RowsFilled(old);
+            throw;
+        }
+        RowsFilled(old);
+    }
+
+    // Writes every stored data row's number, counted from 0, into the column.
+    void SetNumbers(int col) {
+        cells_.SetNumbers(col, FixedRows());
         if (!repaintRequested_)
             RequestRepaint();
     }
@@ -230,6 +253,7 @@ private:
     int ViewHeight() const;
     int MaxTopRow() const { return geometry_.MaxTopRow(ViewHeight()); }
     void ResizeRows(int count);
+    void RowsFilled(int oldCount);
     void RowsAdded() {
         if (!rangeDirty_ || !rangeUpdatePosted_)
             MarkRangeDirty();

@@ -1,0 +1,234 @@
+#include "ScratchDirectory.h"
+
+#include "textfile/TextFile.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace textfile_test {
+namespace {
+
+// A file read in blocks, its reads cut at the places given, against the same file read one
+// line at a time as the grid always read it: the same lines, and the data ending at the same
+// place.
+struct Cut {
+    const char* name;
+    std::string bytes;
+    std::vector<std::size_t> parts;
+    unsigned threads;
+};
+
+std::ostream& operator<<(std::ostream& out, const Cut& cut) {
+    return out << cut.name;
+}
+
+struct Reading {
+    std::vector<std::string> lines;
+    bool ctrlZ = false;
+};
+
+// One line at a time, an entry's three lines after each Eof that said there is more.
+Reading OneAtATime() {
+    textfile::TextFile file(kDataFile);
+    EXPECT_EQ(file.Reset(), 0);
+    Reading reading;
+    textfile::AnsiString line;
+    while (!file.Eof())
+        for (int i = 0; i < kLinesPerEntry; ++i) {
+            file.ReadLn(line);
+            reading.lines.push_back(line);
+        }
+    file.Close();
+    return reading;
+}
+
+Reading InBlocks(const textfile::LineBlocks::Plan& plan) {
+    textfile::TextFile file(kDataFile);
+    EXPECT_EQ(file.Reset(), 0);
+    std::mutex mutex;
+    std::map<std::size_t, std::string> seen;
+    std::size_t orderedUpTo = 0;
+    const std::size_t lines = file.ReadInBlocks(
+        kLinesPerEntry,
+        [&](const textfile::LineBlocks::Block& block) {
+            // In the file's order, one after another, each block holding lines.
+            EXPECT_EQ(block.FirstLine(), orderedUpTo);
+            EXPECT_NE(block.LineCount(), 0U);
+            orderedUpTo = block.FirstLine() + block.LineCount();
+        },
+        [&](const textfile::LineBlocks::Block& block) {
+            std::map<std::size_t, std::string> mine;
+            std::size_t expected = block.FirstLine();
+            block.ForEachLine([&](std::size_t line, std::string_view text) {
+                EXPECT_EQ(line, expected++);
+                mine.emplace(line, text);
+            });
+            EXPECT_EQ(expected, block.FirstLine() + block.LineCount());
+            const std::lock_guard lock(mutex);
+            for (auto& [line, text] : mine)
+                EXPECT_TRUE(seen.emplace(line, std::move(text)).second) << "line " << line;
+        },
+        plan);
+    EXPECT_EQ(lines, orderedUpTo);
+    EXPECT_EQ(seen.size(), lines);
+    Reading reading;
+    for (const auto& [line, text] : seen) {
+        EXPECT_EQ(line, reading.lines.size());
+        reading.lines.push_back(text);
+    }
+    // The entry cut short by the end of the data reads on as empty lines.
+    while (reading.lines.size() % kLinesPerEntry != 0)
+        reading.lines.emplace_back();
+    EXPECT_TRUE(file.Eof());
+    file.Close();
+    return reading;
+}
+
+class CutFile : public ::testing::TestWithParam<Cut> {
+protected:
+    ScratchDirectory scratch_;
+};
+
+TEST_P(CutFile, ReadsTheLinesOneAtATimeReads) {
+    const Cut& cut = GetParam();
+    WriteBytes(kDataFile, cut.bytes);
+    const Reading expected = OneAtATime();
+    const Reading got = InBlocks({cut.threads, cut.parts});
+    EXPECT_EQ(got.lines, expected.lines);
+    // Reading changes nothing.
+    EXPECT_EQ(ReadBytes(kDataFile), cut.bytes);
+}
+
+// After a reading in blocks a rewrite keeps what lies from a Ctrl-Z on, as after one that read
+// the lines one at a time: the reading found the same place.
+TEST_P(CutFile, LeavesTheDataEndWhereOneAtATimeDoes) {
+    const Cut& cut = GetParam();
+    auto rewritten = [&](bool blocks) {
+        WriteBytes(kDataFile, cut.bytes);
+        textfile::TextFile file(kDataFile);
+        EXPECT_EQ(file.Reset(), 0);
+        if (blocks) {
+            file.ReadInBlocks(
+                kLinesPerEntry, [](const textfile::LineBlocks::Block&) {},
+                [](const textfile::LineBlocks::Block&) {},
+                textfile::LineBlocks::Plan{cut.threads, cut.parts});
+        } else {
+            textfile::AnsiString line;
+            while (!file.Eof())
+                for (int i = 0; i < kLinesPerEntry; ++i)
+                    file.ReadLn(line);
+        }
+        file.Rewrite();
+        file.WriteLn("new");
+        file.Close();
+        return ReadBytes(kDataFile);
+    };
+    EXPECT_EQ(rewritten(true), rewritten(false));
+}
+
+std::string Lines(std::size_t count, const std::string& ending) {
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i)
+        bytes += "line " + std::to_string(i) + ending;
+    return bytes;
+}
+
+std::vector<Cut> Cuts() {
+    const std::string crLf = "ab\r\ncd\r\nef\r\ngh\r\nij\r\nkl\r\n";
+    std::vector<Cut> cuts = {
+        {"CrLfAcrossAPart", crLf, {3, 2, 3, 1}, 3},
+        {"CrLfAcrossAPartOneThread", crLf, {3, 2, 3, 1}, 1},
+        {"LoneCrEndsAPart", "a\rb\ncd\n\re\nf\r\r\ng\n", {2, 5, 2, 3}, 2},
+        {"LoneCrBeginsAPart", "a\rb\ncd\n\re\nf\r\r\ng\n", {1, 6, 3, 4}, 3},
+        {"LoneCrAtTheEnd", "a\nb\nc\nd\r", {7, 1}, 2},
+        {"CtrlZBeginsAnEntry",
+         "a\r\nb\r\nc\r\n\x1A"
+         "d\r\ne\r\nf\r\n",
+         {4},
+         3},
+        {"CtrlZBeginsAPart",
+         "a\r\nb\r\nc\r\n\x1A"
+         "d\r\ne\r\nf\r\n",
+         {9, 5},
+         2},
+        {"CtrlZEndsAPart",
+         "a\nb\nc\n\x1A"
+         "d\ne\nf\n",
+         {7, 5},
+         2},
+        {"CtrlZInsideAnEntry",
+         "a\n\x1A"
+         "b\nc\nd\n\x1A\n",
+         {3, 1},
+         3},
+        {"CtrlZInsideALine", "a\nb\nc\nd\x1A\ne\nf\n", {5}, 2},
+        {"CtrlZInALaterBlock", Lines(30, "\n") + "\x1A" + Lines(30, "\n"), {16}, 4},
+        {"IncompleteLastEntry", "a\nb\nc\nd\ne\n", {3}, 2},
+        {"NoFinalLineEnd", "a\r\nb\r\nc\r\nd", {8, 1, 1}, 3},
+        {"PartsOfOneByte", Lines(20, "\r\n"), {1}, 4},
+        {"PartsOfOneByteOneThread", Lines(20, "\r\n"), {1}, 1},
+        {"MorePartsThanLines", "first line, a long one\nsecond\nthird", {1, 2, 1}, 8},
+        {"LineLongerThanAPart", std::string(5000, 'x') + "\r\n" + std::string(3000, 'y'), {100}, 3},
+        {"EmptyFile", "", {1}, 3},
+        {"OnlyLineEnds", "\n\r\n\n\r\n", {1}, 2},
+        {"OnlyACtrlZ", "\x1A", {1}, 2},
+        {"ManyBlocks", Lines(5000, "\r\n"), {777, 1, 3000}, 4},
+    };
+    // Every cut of a small file into two parts, CR LF, lone CR and Ctrl-Z among its bytes.
+    const std::string small = "ab\r\nc\rd\n\r\n\x1A"
+                              "e\nf\r\n\x1A\ng";
+    for (std::size_t at = 1; at < small.size(); ++at)
+        cuts.push_back({"TwoParts", small, {at, small.size()}, 2});
+    return cuts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutFile, ::testing::ValuesIn(Cuts()),
+                         [](const ::testing::TestParamInfo<Cut>& param) {
+                             return std::string(param.param.name) + "_" +
+                                    std::to_string(param.index);
+                         });
+
+// The plan for a large file reads it on several threads, a small one at once on this thread;
+// either way every line comes.
+TEST(LineBlocks, LargeFileOnSeveralThreads) {
+    ScratchDirectory scratch;
+    WriteBytes(kDataFile, Lines(300000, "\r\n"));
+    const textfile::LineBlocks::Plan plan = textfile::LineBlocks::Plan::ForSize(
+        static_cast<textfile::FileOffset>(ReadBytes(kDataFile).size()));
+    EXPECT_GT(plan.threads, std::thread::hardware_concurrency() > 1 ? 1U : 0U);
+    EXPECT_EQ(InBlocks(plan).lines, OneAtATime().lines);
+    EXPECT_EQ(textfile::LineBlocks::Plan::ForSize(1000).threads, 1U);
+}
+
+// A block's work that fails ends the reading: every thread stops, the failure comes out, and
+// the file is closed.
+TEST(LineBlocks, FailureOfABlockEndsTheReading) {
+    ScratchDirectory scratch;
+    WriteBytes(kDataFile, Lines(20000, "\r\n"));
+    for (const unsigned threads : {1U, 4U}) {
+        textfile::TextFile file(kDataFile);
+        ASSERT_EQ(file.Reset(), 0);
+        std::mutex mutex;
+        int blocks = 0;
+        EXPECT_THROW(file.ReadInBlocks(
+                         kLinesPerEntry, [](const textfile::LineBlocks::Block&) {},
+                         [&](const textfile::LineBlocks::Block&) {
+                             const std::lock_guard lock(mutex);
+                             if (++blocks == 3)
+                                 throw std::runtime_error("no room");
+                         },
+                         textfile::LineBlocks::Plan{threads, {4096}}),
+                     std::runtime_error);
+        EXPECT_FALSE(file.IsOpen());
+    }
+}
+
+} // namespace
+} // namespace textfile_test

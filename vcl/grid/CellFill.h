@@ -1,0 +1,115 @@
+#pragma once
+
+#include "vcl/grid/CellStore.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace vcl {
+
+// Fills a cell store's rows from several threads at once, each through a Writer of its own:
+// the rows are first made there, one call at a time and in order, and then each thread writes
+// the cells of its own rows, its longer texts into pieces of the arena of its own, taken a
+// few dozen KiB at a time. Nothing else may use the store meanwhile.
+class TCellFill {
+public:
+    explicit TCellFill(TCellStore& store) noexcept : store_(store) {}
+    // Gives the unused end of the arena's last chunk back.
+    ~TCellFill();
+    TCellFill(const TCellFill&) = delete;
+    TCellFill& operator=(const TCellFill&) = delete;
+
+    // Makes the store at least rows rows long, so that Writers may write them. Called one at a
+    // time; it waits while a Writer is at work when the store's first block must grow. Full
+    // blocks are made when a Writer first needs them.
+    void Reserve(int rows);
+
+    // One thread's writes, into rows made by Reserve; it ends before the next Reserve that
+    // concerns its rows can come. Every cell is written once.
+    class Writer {
+        using Handle = TCellStore::Handle;
+
+    public:
+        // Room for bytes more bytes of texts is taken at once.
+        Writer(TCellFill& fill, std::size_t bytes);
+        ~Writer();
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+
+        void Set(int col, int row, std::string_view text) {
+            Handle handle = 0;
+            const std::size_t size = text.size();
+            if (size <= TCellStore::kMaxInline) {
+                handle = TCellStore::Inline(text);
+            } else if (size <= room_ && size <= TCellStore::kMaxPooled) {
+                TCellStore::CopyText(tail_, text.data(), size);
+                handle = TCellStore::kPooledTag | (Handle{size} << 8) | (offset_ << 24);
+                tail_ += size;
+                room_ -= size;
+                offset_ += size;
+                live_ += size;
+            } else {
+                handle = Outside(text);
+            }
+            Handle& cell = Cell(col, row);
+            if ((cell & TCellStore::kTagMask) > TCellStore::kMaxInline)
+                Forget(cell);
+            cell = handle;
+        }
+
+    private:
+        Handle& Cell(int col, int row) {
+            const int block = row >> TCellStore::kBlockShift;
+            if (block != block_)
+                UseBlock(block);
+            return base_[static_cast<std::size_t>(col) * stride_ +
+                         static_cast<std::size_t>(row & (TCellStore::kBlockRows - 1))];
+        }
+        void UseBlock(int block);
+        Handle Outside(std::string_view text);
+        void Forget(Handle handle);
+        // Another piece of the arena, for at least least bytes, or false when the arena is
+        // full.
+        bool NextPiece(std::size_t least);
+
+        TCellFill& fill_;
+        std::size_t expected_;
+        int block_ = -1;
+        Handle* base_ = nullptr;
+        std::size_t stride_ = 0;
+        char* tail_ = nullptr;
+        std::size_t room_ = 0;
+        Handle offset_ = 0;
+        std::size_t live_ = 0;
+    };
+
+private:
+    TCellStore& store_;
+    std::mutex mutex_;
+    std::condition_variable idle_;
+    int writers_ = 0;
+    // Blocks of rows and a chunk of the arena are made by the first Writer that needs them,
+    // outside the lock; the others wait for them.
+    std::condition_variable made_;
+    std::vector<std::size_t> makingBlocks_;
+    bool makingChunk_ = false;
+    // The arena chunk the Writers take their pieces from, and how much of it is taken.
+    bool hasChunk_ = false;
+    std::size_t chunk_ = 0;
+    char* chunkData_ = nullptr;
+    std::size_t chunkSize_ = 0;
+    std::size_t chunkUsed_ = 0;
+    // What ended Writers left of their pieces, for the next ones.
+    struct Piece {
+        char* tail;
+        std::size_t room;
+        TCellStore::Handle offset;
+    };
+    std::vector<Piece> spare_;
+};
+
+} // namespace vcl
