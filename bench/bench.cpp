@@ -480,7 +480,8 @@ void MeasureHistory(const QString& root, const Catalogue& million, const std::st
     const Pair scanAndUndoAdd = MedianPair(
         7, [&] { lines = ScanLines(millionPath.constData()); },
         [&] { undone = undone && added.TakeBack(RecordFileName); }, [&] { added = appendOne(); });
-    CheckLines(lines, million.entries);
+    // The main run's adds made the file a few entries longer than the million.
+    CheckLines(lines, static_cast<std::size_t>(std::count(master.begin(), master.end(), '\n')) / 3);
     if (!undone)
         std::abort();
     ratios.emplace_back("undo-add/scan", scanAndUndoAdd.ratio);
