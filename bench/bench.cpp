@@ -439,7 +439,8 @@ void MeasureHistory(const QString& root, const Catalogue& million, const std::st
         Form3->LabeledEdit1->SetText("500000");
         Form3->BitBtn1Click();
     };
-    deleteMiddle();
+    // Once, for an idea of it; the main run's delete row is the median.
+    Row("delete, once", million.entries, Seconds(deleteMiddle));
     const std::string deleted = ReadWhole(million.path());
     double copy = 0;
     const Pair undoRedo = MedianPair(
