@@ -17,6 +17,7 @@
 
 #include "textfile/Change.h"
 #include "textfile/CodePage.h"
+#include "textfile/EntryRewrite.h"
 #include "textfile/TextFile.h"
 #include "vcl/Application.h"
 #include "vcl/CheckBox.h"
@@ -51,6 +52,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -180,6 +183,25 @@ void PressUndo() {
     QApplication::sendEvent(Form1->StringGrid1, &press);
 }
 
+void PressRedo() {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Y, Qt::ControlModifier);
+    QApplication::sendEvent(Form1->StringGrid1, &press);
+}
+
+// What the process holds in memory now.
+long RssKiB() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    std::fclose(status);
+    return kib;
+}
+
 // Answers the box an export or an import ends with, as soon as it is up; a question with yes.
 class BoxCloser {
 public:
@@ -252,6 +274,27 @@ void Ratio(const std::string& name, double value) {
 // its peak memory.
 int MeasureRss(const char* mode, const char* dir) {
     QDir::setCurrent(QString::fromLocal8Bit(dir));
+    if (std::strcmp(mode, "history") == 0) {
+        // The growth of the memory over 1,000 one-entry deletes kept in the history, in KiB.
+        vcl::Application->CreateForm(Form1);
+        const auto deleteOne = [](std::size_t place) {
+            std::optional<textfile::Change> change = RewriteEntries(
+                std::span(&place, 1), [](std::size_t, std::span<const std::string_view>,
+                                         std::vector<textfile::AnsiString>&) { return true; });
+            if (!change)
+                std::abort();
+            Form1->KeepChange(std::move(*change), static_cast<int>(place));
+        };
+        // The first makes the buffers every later one uses again.
+        deleteOne(1);
+        const long before = RssKiB();
+        for (std::size_t i = 1; i < 1000; ++i)
+            deleteOne(1 + i * 997 % 990000);
+        if (!Form1->CanUndo())
+            std::abort();
+        std::printf("%ld\n", RssKiB() - before);
+        return 0;
+    }
     if (std::strcmp(mode, "load") == 0) {
         vcl::TStringGrid grid;
         grid.SetColCount(4);
@@ -774,6 +817,75 @@ double MeasureLoads(const std::vector<Catalogue>& catalogues,
     return load100k;
 }
 
+// The history on a million entries: the undo and the redo of a delete through the main window
+// (the file remade and the grid refilled), against a copy of the file with a flush and a
+// rename; the undo of an add against the line count; what 1,000 kept deletes cost in memory.
+void MeasureHistory(const QString& root, const Catalogue& million, const std::string& master,
+                    std::vector<std::pair<std::string, double>>& ratios) {
+    const QString copyPath = QDir(root).filePath("history-copy.txt");
+    const QByteArray copyPathBytes = QFile::encodeName(copyPath);
+    const QByteArray millionPath = QFile::encodeName(million.path());
+    QDir::setCurrent(million.dir);
+    WriteWhole(million.path(), master);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form3);
+    const auto deleteMiddle = [] {
+        Form3->LabeledEdit1->SetText("500000");
+        Form3->BitBtn1Click();
+    };
+    // Once, for an idea of it; the main run's delete row is the median.
+    Row("delete, once", million.entries, Seconds(deleteMiddle));
+    const std::string deleted = ReadWhole(million.path());
+    double copy = 0;
+    const Pair undoRedo = MedianPair(
+        5, [] { PressUndo(); }, [] { PressRedo(); },
+        [&] {
+            if (ReadWhole(million.path()) != master)
+                std::abort();
+            copy += Seconds([&] { CopyOver(millionPath.constData(), copyPathBytes.constData()); });
+        });
+    copy /= 5;
+    if (ReadWhole(million.path()) != deleted || !Form1->CanUndo()) {
+        std::fprintf(stderr, "the redo did not make the delete again\n");
+        std::abort();
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form3 = nullptr;
+    QFile::remove(copyPath);
+    WriteWhole(million.path(), master);
+    Row("undo delete", million.entries, undoRedo.first);
+    Row("redo delete", million.entries, undoRedo.second);
+    Row("read+write+rename", million.entries, copy);
+    ratios.emplace_back("undo-delete/copy", undoRedo.first / copy);
+    ratios.emplace_back("redo-delete/copy", undoRedo.second / copy);
+
+    // The undo of an add: the file compared, and cut.
+    const auto appendOne = [] {
+        textfile::TextFile file(RecordFileName);
+        OpenForAppending(file);
+        file.WriteLn("\xCD\xEE\xE2\xE0\xFF");
+        file.WriteLn("DVD");
+        file.WriteLn("22.12.2026");
+        return file.CloseKeepingChange();
+    };
+    textfile::Change added;
+    bool undone = true;
+    std::size_t lines = 0;
+    const Pair scanAndUndoAdd = MedianPair(
+        7, [&] { lines = ScanLines(millionPath.constData()); },
+        [&] { undone = undone && added.TakeBack(RecordFileName); }, [&] { added = appendOne(); });
+    // The main run's adds made the file a few entries longer than the million.
+    CheckLines(lines, static_cast<std::size_t>(std::count(master.begin(), master.end(), '\n')) / 3);
+    if (!undone)
+        std::abort();
+    ratios.emplace_back("undo-add/scan", scanAndUndoAdd.ratio);
+
+    const double growth = ChildRss("history", million.dir) / 1024.0;
+    WriteWhole(million.path(), master);
+    ratios.emplace_back("history-rss@1000", growth);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -827,6 +939,20 @@ int main(int argc, char* argv[]) {
         ratios.emplace_back("filter-rss/file",
                             (ChildRss("filter", million.dir) - ChildRss("find", million.dir)) /
                                 size);
+        for (const auto& [name, value] : ratios)
+            Ratio(name, value);
+        return 0;
+    }
+
+    // The history's figures alone.
+    if (argc == 2 && std::strcmp(argv[1], "--history") == 0) {
+        QTemporaryDir root;
+        const Catalogue million{1000000, root.filePath("1000000")};
+        QDir().mkpath(million.dir);
+        const std::string master = CatalogueGenerator(20261222).Catalogue(million.entries);
+        std::printf("%-22s %9s %15s\n", "measure", "entries", "median");
+        std::vector<std::pair<std::string, double>> ratios;
+        MeasureHistory(root.path(), million, master, ratios);
         for (const auto& [name, value] : ratios)
             Ratio(name, value);
         return 0;
@@ -1184,6 +1310,7 @@ int main(int argc, char* argv[]) {
     ratios.emplace_back("replace-all/copy", replaceAll / copy);
     ratios.emplace_back("replace-few/copy", replaceFew / copy);
 
+    MeasureHistory(root.path(), million, master, ratios);
     const std::size_t exportedSize = MeasureCsv(root, million, master, ratios);
     const QString importDir = root.filePath("import");
 

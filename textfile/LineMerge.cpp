@@ -71,26 +71,49 @@ void LineMerge::Line(std::string_view written) {
             continue;
         }
         if (!passed_.empty()) {
+            EndRun();
             edits_.Swap(passed_, {});
             passed_.clear();
         }
-        if (same) {
-            edits_.Same(static_cast<FileOffset>(old.size()));
-        } else if (relined) {
-            edits_.Relined(static_cast<FileOffset>(old.size()), 1);
+        if (same || relined) {
+            Kept(relined, static_cast<FileOffset>(old.size()));
         } else {
+            EndRun();
             fresh_.assign(written).append("\r\n");
             edits_.Swap(old, fresh_);
         }
         return;
     }
     // Found nowhere ahead: every old line left is in passed_, and goes with the Finish.
+    EndRun();
     ended_ = true;
     fresh_.assign(written).append("\r\n");
     edits_.Swap({}, fresh_);
 }
 
+void LineMerge::Kept(bool relined, FileOffset length) {
+    if (relined) {
+        if (same_ > 0)
+            EndRun();
+        relinedLength_ += length;
+        ++relinedLines_;
+        return;
+    }
+    if (relinedLines_ > 0)
+        EndRun();
+    same_ += length;
+}
+
+void LineMerge::EndRun() {
+    edits_.Same(same_);
+    edits_.Relined(relinedLength_, relinedLines_);
+    same_ = 0;
+    relinedLength_ = 0;
+    relinedLines_ = 0;
+}
+
 ByteEdits LineMerge::Finish(FileOffset tail) {
+    EndRun();
     for (std::string_view old; NextOld(old);)
         passed_.append(old);
     edits_.Swap(passed_, {});

@@ -31,9 +31,17 @@ public:
 private:
     // The next old line with its line end, valid until the next call; false once none is left.
     bool NextOld(std::string_view& line);
+    // An old line kept as it stood, or with its LF made CR LF: runs of them go to the edits
+    // whole.
+    void Kept(bool relined, FileOffset length);
+    void EndRun();
 
     ByteSource old_;
     ByteEdits edits_;
+    // The run of kept lines not yet in the edits: the same, or relined, never both.
+    FileOffset same_ = 0;
+    FileOffset relinedLength_ = 0;
+    FileOffset relinedLines_ = 0;
     // An old line that lies across two blocks of the reading.
     std::string across_;
     // Old lines passed over since the last one found.
