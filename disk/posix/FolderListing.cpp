@@ -49,21 +49,28 @@ std::int64_t CountItems(int parentFd, const char* name) {
     return errno == 0 ? count : -1;
 }
 
-} // namespace
-
-std::vector<FolderItem> FolderListing::Read(const std::string& path,
-                                            const std::function<bool()>& stopped) {
+// The folder open for listing; a failure raises with the system's reason.
+std::unique_ptr<DIR, FolderCloser> OpenFolder(const std::string& path) {
     const int fd = textfile::FaultPlan::Fails(textfile::FaultPlan::Call::List)
                        ? -1
                        : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         textfile::io::Raise(errno);
-    const std::unique_ptr<DIR, FolderCloser> folder(::fdopendir(fd));
+    std::unique_ptr<DIR, FolderCloser> folder(::fdopendir(fd));
     if (!folder) {
         const int error = errno;
         (void)::close(fd);
         textfile::io::Raise(error);
     }
+    return folder;
+}
+
+} // namespace
+
+std::vector<FolderItem> FolderListing::Read(const std::string& path,
+                                            const std::function<bool()>& stopped) {
+    const std::unique_ptr<DIR, FolderCloser> folder = OpenFolder(path);
+    const int fd = ::dirfd(folder.get());
 
     std::vector<FolderItem> items;
     int sinceAsked = 0;
@@ -104,17 +111,8 @@ std::vector<FolderItem> FolderListing::Read(const std::string& path,
 std::vector<FolderItem> FolderListing::ReadLevel(const std::string& path,
                                                  const std::function<bool()>& stopped,
                                                  std::uint64_t& device) {
-    const int fd = textfile::FaultPlan::Fails(textfile::FaultPlan::Call::List)
-                       ? -1
-                       : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        textfile::io::Raise(errno);
-    const std::unique_ptr<DIR, FolderCloser> folder(::fdopendir(fd));
-    if (!folder) {
-        const int error = errno;
-        (void)::close(fd);
-        textfile::io::Raise(error);
-    }
+    const std::unique_ptr<DIR, FolderCloser> folder = OpenFolder(path);
+    const int fd = ::dirfd(folder.get());
     struct stat own {};
     if (textfile::FaultPlan::Fails(textfile::FaultPlan::Call::Status)) {
         // The tests' mount below a folder: a file system that is not the folder's own.
