@@ -29,7 +29,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -204,11 +203,8 @@ std::vector<std::pair<std::size_t, int>> TForm1::SelectedEntries() const {
     entries.reserve(static_cast<std::size_t>(rect.Bottom - rect.Top + 1));
     for (int row = rect.Top; row <= rect.Bottom; ++row) {
         // The row's number is its entry's place in the file, in whatever order it is shown.
-        const std::string_view number = grid.CellView(0, row);
-        std::size_t entry = 0;
-        std::from_chars(number.data(), number.data() + number.size(), entry);
-        if (entry > 0)
-            entries.emplace_back(entry, row);
+        if (const int entry = EntryOf(grid, row); entry > 0)
+            entries.emplace_back(static_cast<std::size_t>(entry), row);
     }
     // A sorted view's rows lie scattered over the file: the rewrite goes through it in order.
     std::sort(entries.begin(), entries.end());

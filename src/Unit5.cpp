@@ -9,7 +9,6 @@
 
 #include <QShowEvent>
 
-#include <charconv>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -27,9 +26,7 @@ TForm5::TForm5(QWidget* parent) : vcl::TForm(parent) {
 void TForm5::Edit(int row) {
     const vcl::TStringGrid& grid = *Form1->StringGrid1;
     // The row's number is the entry's place in the file, wherever the row stands.
-    const std::string_view number = grid.CellView(0, row);
-    entry_ = 0;
-    std::from_chars(number.data(), number.data() + number.size(), entry_);
+    entry_ = EntryOf(grid, row);
     shown_ = {grid.Cell(1, row), grid.Cell(2, row), grid.Cell(3, row)};
     LabeledEdit1->SetText(shown_[0]);
     LabeledEdit2->SetText(shown_[1]);
