@@ -2,6 +2,7 @@
 
 #include "csv/CsvFormat.h"
 #include "csv/ERefusal.h"
+#include "csv/Utf8Run.h"
 #include "csv/Utf8Table.h"
 
 #include "textfile/CodePage.h"
@@ -284,7 +285,7 @@ void CsvReader::ReadField(std::string& field) {
 void CsvReader::ReadRun(std::string& field, const FieldScan& scan) {
     while (buffer_.Ensure(1)) {
         const unsigned char* const start = buffer_.Here();
-        const unsigned char* const limit = start + std::min(buffer_.Available(), sizeof converted_);
+        const unsigned char* const limit = start + std::min(buffer_.Available(), kRunBytes);
         const unsigned char* at = start;
         if (encoding_ == Encoding::CodePage) {
             // Every byte of 0x80 and above is a letter here.
@@ -300,47 +301,10 @@ void CsvReader::ReadRun(std::string& field, const FieldScan& scan) {
             // ASCII, the characters of two bytes and those of three that begin with E2 (the
             // code page's punctuation) here; the rest, what the limit cuts, and what is no
             // UTF-8 at all is left to Take.
-            char* out = converted_;
-            const unsigned short* twoByte = Utf8Table::TwoByte();
-            const unsigned char* threeByte = Utf8Table::ThreeByteE2();
-            while (at < limit) {
-                const unsigned char c = *at;
-                if (c < 0x80) {
-                    if (scan.Stops(c))
-                        break;
-                    *out++ = static_cast<char>(c);
-                    ++at;
-                    // A longer stretch of ASCII (a date, a Latin name) at once; a single
-                    // space between words is not worth the scan.
-                    if (limit - at >= 16 && !scan.Stops(*at)) {
-                        const std::size_t plain =
-                            scan.Run(at, static_cast<std::size_t>(limit - at));
-                        std::memcpy(out, at, plain);
-                        out += plain;
-                        at += plain;
-                    }
-                    continue;
-                }
-                if (c >= 0xC2 && c <= 0xDF) {
-                    if (limit - at < 2 || (at[1] & 0xC0u) != 0x80)
-                        break;
-                    const unsigned short byte = twoByte[((c & 0x1Fu) << 6) | (at[1] & 0x3Fu)];
-                    if (byte == 0)
-                        break;
-                    *out++ = static_cast<char>(byte - 1);
-                    at += 2;
-                    continue;
-                }
-                if (c != 0xE2 || limit - at < 3 || (at[1] & 0xC0u) != 0x80 ||
-                    (at[2] & 0xC0u) != 0x80)
-                    break;
-                const unsigned char byte = threeByte[((at[1] & 0x3Fu) << 6) | (at[2] & 0x3Fu)];
-                if (byte == 0)
-                    break;
-                *out++ = static_cast<char>(byte);
-                at += 3;
-            }
-            field.append(converted_, static_cast<std::size_t>(out - converted_));
+            const Utf8Run::Done done =
+                Utf8Run::Vector(scan, start, static_cast<std::size_t>(limit - start), converted_);
+            at = start + done.read;
+            field.append(converted_, done.written);
         }
         buffer_.Skip(static_cast<std::size_t>(at - start));
         if (at == limit)
