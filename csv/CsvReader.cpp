@@ -9,7 +9,6 @@
 #include "textfile/InOutError.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -118,16 +117,18 @@ void CsvReader::Inspect() {
         const unsigned char* p = buffer_.Here();
         const std::size_t available = buffer_.Available();
         if (recordDone) {
-            // Only the encoding is left to find: ASCII eight bytes at a time, two-byte
-            // characters at once, and only the rest through the full decoding.
+            // Only the encoding is left to find: sixteen bytes at a time where they are ASCII
+            // and characters of two bytes wholly inside them (each lead byte followed by one
+            // that continues it, and nothing else above ASCII), the rest a character at a time,
+            // and only what is neither through the full decoding.
             const unsigned char* q = p;
             const unsigned char* end = p + available;
             while (q < end) {
-                if (end - q >= 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, q, 8);
-                    if ((word & 0x8080808080808080ULL) == 0) {
-                        q += 8;
+                if (static_cast<std::size_t>(end - q) >= FieldScan::kBlock) {
+                    const FieldScan::Classes classes = unquotedScan_.Classify(q);
+                    if (classes.high == 0 || (classes.high == (classes.lead | classes.following) &&
+                                              (classes.lead << 1) == classes.following)) {
+                        q += FieldScan::kBlock;
                         continue;
                     }
                 }

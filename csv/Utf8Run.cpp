@@ -40,7 +40,6 @@ Utf8Run::Done Utf8Run::Vector(const FieldScan& scan, const unsigned char* at, st
     constexpr unsigned kEven = 0x5555;
     constexpr unsigned kOdd = 0xAAAA;
     constexpr unsigned kPast = 1u << kBlock;
-    const unsigned short* twoByte = Utf8Table::TwoByte();
     std::size_t read = 0;
     std::size_t written = 0;
     while (size - read >= kBlock) {
@@ -64,6 +63,29 @@ Utf8Run::Done Utf8Run::Vector(const FieldScan& scan, const unsigned char* at, st
         const unsigned paired = (classes.lead & kEven) | (classes.following & kOdd);
         const auto pairs = static_cast<std::size_t>(std::countr_zero(~paired | kPast)) / 2;
         std::size_t done = 0;
+#ifdef CSV_FIELDSCAN_SSE2
+        // The letters U+0410 to U+044F, the alphabet's own, are the code page's C0 to FF in
+        // order: eight at once by arithmetic, when every pair in the run is one of them.
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+            const __m128i leads = _mm_and_si128(bytes, _mm_set1_epi16(0x1F));
+            const __m128i followings =
+                _mm_and_si128(_mm_srli_epi16(bytes, 8), _mm_set1_epi16(0x3F));
+            const __m128i characters = _mm_or_si128(_mm_slli_epi16(leads, 6), followings);
+            const __m128i letters =
+                _mm_and_si128(_mm_cmpgt_epi16(characters, _mm_set1_epi16(0x40F)),
+                              _mm_cmplt_epi16(characters, _mm_set1_epi16(0x450)));
+            const auto lettersMask = static_cast<unsigned>(_mm_movemask_epi8(letters));
+            const unsigned needed = (1u << (2 * pairs)) - 1u;
+            if ((lettersMask & needed) == needed) {
+                const __m128i converted = _mm_sub_epi16(characters, _mm_set1_epi16(0x350));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + written),
+                                 _mm_packus_epi16(converted, converted));
+                done = pairs;
+            }
+        }
+#endif
+        const unsigned short* twoByte = done < pairs ? Utf8Table::TwoByte() : nullptr;
         for (; done < pairs; ++done) {
             const unsigned char lead = block[2 * done];
             const unsigned char following = block[2 * done + 1];
