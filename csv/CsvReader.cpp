@@ -2,13 +2,13 @@
 
 #include "csv/CsvFormat.h"
 #include "csv/ERefusal.h"
+#include "csv/Utf8Run.h"
 #include "csv/Utf8Table.h"
 
 #include "textfile/CodePage.h"
 #include "textfile/InOutError.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -117,16 +117,18 @@ void CsvReader::Inspect() {
         const unsigned char* p = buffer_.Here();
         const std::size_t available = buffer_.Available();
         if (recordDone) {
-            // Only the encoding is left to find: ASCII eight bytes at a time, two-byte
-            // characters at once, and only the rest through the full decoding.
+            // Only the encoding is left to find: sixteen bytes at a time where they are ASCII
+            // and characters of two bytes wholly inside them (each lead byte followed by one
+            // that continues it, and nothing else above ASCII), the rest a character at a time,
+            // and only what is neither through the full decoding.
             const unsigned char* q = p;
             const unsigned char* end = p + available;
             while (q < end) {
-                if (end - q >= 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, q, 8);
-                    if ((word & 0x8080808080808080ULL) == 0) {
-                        q += 8;
+                if (static_cast<std::size_t>(end - q) >= FieldScan::kBlock) {
+                    const FieldScan::Classes classes = unquotedScan_.Classify(q);
+                    if (classes.high == 0 || (classes.high == (classes.lead | classes.following) &&
+                                              (classes.lead << 1) == classes.following)) {
+                        q += FieldScan::kBlock;
                         continue;
                     }
                 }
@@ -284,7 +286,7 @@ void CsvReader::ReadField(std::string& field) {
 void CsvReader::ReadRun(std::string& field, const FieldScan& scan) {
     while (buffer_.Ensure(1)) {
         const unsigned char* const start = buffer_.Here();
-        const unsigned char* const limit = start + std::min(buffer_.Available(), sizeof converted_);
+        const unsigned char* const limit = start + std::min(buffer_.Available(), kRunBytes);
         const unsigned char* at = start;
         if (encoding_ == Encoding::CodePage) {
             // Every byte of 0x80 and above is a letter here.
@@ -300,47 +302,10 @@ void CsvReader::ReadRun(std::string& field, const FieldScan& scan) {
             // ASCII, the characters of two bytes and those of three that begin with E2 (the
             // code page's punctuation) here; the rest, what the limit cuts, and what is no
             // UTF-8 at all is left to Take.
-            char* out = converted_;
-            const unsigned short* twoByte = Utf8Table::TwoByte();
-            const unsigned char* threeByte = Utf8Table::ThreeByteE2();
-            while (at < limit) {
-                const unsigned char c = *at;
-                if (c < 0x80) {
-                    if (scan.Stops(c))
-                        break;
-                    *out++ = static_cast<char>(c);
-                    ++at;
-                    // A longer stretch of ASCII (a date, a Latin name) at once; a single
-                    // space between words is not worth the scan.
-                    if (limit - at >= 16 && !scan.Stops(*at)) {
-                        const std::size_t plain =
-                            scan.Run(at, static_cast<std::size_t>(limit - at));
-                        std::memcpy(out, at, plain);
-                        out += plain;
-                        at += plain;
-                    }
-                    continue;
-                }
-                if (c >= 0xC2 && c <= 0xDF) {
-                    if (limit - at < 2 || (at[1] & 0xC0u) != 0x80)
-                        break;
-                    const unsigned short byte = twoByte[((c & 0x1Fu) << 6) | (at[1] & 0x3Fu)];
-                    if (byte == 0)
-                        break;
-                    *out++ = static_cast<char>(byte - 1);
-                    at += 2;
-                    continue;
-                }
-                if (c != 0xE2 || limit - at < 3 || (at[1] & 0xC0u) != 0x80 ||
-                    (at[2] & 0xC0u) != 0x80)
-                    break;
-                const unsigned char byte = threeByte[((at[1] & 0x3Fu) << 6) | (at[2] & 0x3Fu)];
-                if (byte == 0)
-                    break;
-                *out++ = static_cast<char>(byte);
-                at += 3;
-            }
-            field.append(converted_, static_cast<std::size_t>(out - converted_));
+            const Utf8Run::Done done =
+                Utf8Run::Vector(scan, start, static_cast<std::size_t>(limit - start), converted_);
+            at = start + done.read;
+            field.append(converted_, done.written);
         }
         buffer_.Skip(static_cast<std::size_t>(at - start));
         if (at == limit)

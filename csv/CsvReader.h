@@ -69,8 +69,10 @@ private:
     // The record's fields; from the fourth on only whether one is not empty counts.
     std::array<std::string, 4> fields_;
     std::size_t used_ = 0;
-    // A run's characters in the code page, before they go into their field at once.
-    char converted_[4096] = {};
+    // A run's characters in the code page, before they go into their field at once, with room
+    // for the vector path's last block.
+    static constexpr std::size_t kRunBytes = 4096;
+    char converted_[kRunBytes + FieldScan::kBlock] = {};
 };
 
 } // namespace csv

@@ -5,8 +5,10 @@
 namespace csv {
 
 FieldScan::FieldScan(unsigned char first, unsigned char second, unsigned char third) noexcept
+    : firstByte_(first), secondByte_(second), thirdByte_(third)
 #ifdef CSV_FIELDSCAN_SSE2
-    : first_(_mm_set1_epi8(static_cast<char>(first))),
+      ,
+      first_(_mm_set1_epi8(static_cast<char>(first))),
       second_(_mm_set1_epi8(static_cast<char>(second))),
       third_(_mm_set1_epi8(static_cast<char>(third)))
 #endif
@@ -39,6 +41,23 @@ std::size_t FieldScan::Plain(const unsigned char* at, std::size_t size) const no
     while (done < size && !stops_[at[done]])
         ++done;
     return done;
+}
+
+FieldScan::Classes FieldScan::ClassifyPlain(const unsigned char* at) const noexcept {
+    Classes classes{0, 0, 0, 0};
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        const unsigned char byte = at[i];
+        const unsigned bit = 1u << i;
+        if (byte == firstByte_ || byte == secondByte_ || byte == thirdByte_)
+            classes.stops |= bit;
+        if (byte >= 0x80)
+            classes.high |= bit;
+        if (byte >= 0xC2 && byte <= 0xDF)
+            classes.lead |= bit;
+        if (byte >= 0x80 && byte <= 0xBF)
+            classes.following |= bit;
+    }
+    return classes;
 }
 
 } // namespace csv

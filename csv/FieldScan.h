@@ -32,6 +32,38 @@ public:
     // The same, a byte at a time: the rule the vector path must always agree with.
     [[nodiscard]] std::size_t Plain(const unsigned char* at, std::size_t size) const noexcept;
 
+    // Sixteen bytes sorted by kind: a bit for each, the first byte's lowest.
+    struct Classes {
+        unsigned stops;     // the three bytes that stop a field
+        unsigned high;      // 0x80 and above
+        unsigned lead;      // the first byte of a two-byte UTF-8 character, C2 to DF
+        unsigned following; // a byte that continues a UTF-8 character, 80 to BF
+    };
+    static constexpr std::size_t kBlock = 16;
+
+    // The classes of the kBlock bytes from at on, all at once where the target has SSE2.
+    [[nodiscard]] Classes Classify(const unsigned char* at) const noexcept {
+#ifdef CSV_FIELDSCAN_SSE2
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, first_), _mm_cmpeq_epi8(block, second_)),
+            _mm_cmpeq_epi8(block, third_));
+        // Signed, C2 to DF is -62 to -33 and 80 to BF is -128 to -65.
+        const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8(-63)),
+                                           _mm_cmplt_epi8(block, _mm_set1_epi8(-32)));
+        const __m128i following = _mm_cmplt_epi8(block, _mm_set1_epi8(-64));
+        return {static_cast<unsigned>(_mm_movemask_epi8(stops)),
+                static_cast<unsigned>(_mm_movemask_epi8(block)),
+                static_cast<unsigned>(_mm_movemask_epi8(lead)),
+                static_cast<unsigned>(_mm_movemask_epi8(following))};
+#else
+        return ClassifyPlain(at);
+#endif
+    }
+
+    // The same, a byte at a time.
+    [[nodiscard]] Classes ClassifyPlain(const unsigned char* at) const noexcept;
+
     // Whether the byte stops a run.
     [[nodiscard]] bool Stops(unsigned char byte) const noexcept {
         return stops_[byte];
@@ -39,6 +71,9 @@ public:
 
 private:
     std::array<bool, 256> stops_{};
+    unsigned char firstByte_;
+    unsigned char secondByte_;
+    unsigned char thirdByte_;
 #ifdef CSV_FIELDSCAN_SSE2
     __m128i first_;
     __m128i second_;

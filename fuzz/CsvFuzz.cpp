@@ -7,6 +7,8 @@
 #include "csv/CsvReader.h"
 #include "csv/CsvWriter.h"
 #include "csv/ERefusal.h"
+#include "csv/FieldScan.h"
+#include "csv/Utf8Run.h"
 
 #include "textfile/InOutError.h"
 
@@ -46,9 +48,31 @@ std::vector<Entry> ReadAll(const char* name) {
     return entries;
 }
 
+// The reader's vector path through the bytes from every alignment of a block reads and writes
+// just what the plain one does, inside quotes and outside.
+void CompareRuns(const std::uint8_t* data, std::size_t size) {
+    std::vector<char> plain(size + csv::FieldScan::kBlock);
+    std::vector<char> vector(size + csv::FieldScan::kBlock);
+    for (const unsigned char first :
+         {static_cast<unsigned char>(';'), static_cast<unsigned char>('"')}) {
+        const csv::FieldScan scan(first, '\r', '\n');
+        for (std::size_t offset = 0; offset < csv::FieldScan::kBlock && offset <= size; ++offset) {
+            const csv::Utf8Run::Done p =
+                csv::Utf8Run::Plain(scan, data + offset, size - offset, plain.data());
+            const csv::Utf8Run::Done v =
+                csv::Utf8Run::Vector(scan, data + offset, size - offset, vector.data());
+            if (p.read != v.read || p.written != v.written ||
+                std::string_view(plain.data(), p.written) !=
+                    std::string_view(vector.data(), v.written))
+                Fail("the vector path converted a run other than the plain one");
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    CompareRuns(data, size);
     EnterScratchFolder("csv_fuzz");
     WriteBytes("in.csv", std::string_view(reinterpret_cast<const char*>(data), size));
     std::vector<Entry> entries;

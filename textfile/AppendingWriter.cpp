@@ -17,7 +17,7 @@ constexpr std::size_t kPendingLimit = std::size_t{1} << 20;
 } // namespace
 
 AppendingWriter::AppendingWriter(LockedFile file, FileOffset offset, std::string mend)
-    : file_(std::move(file)), offset_(offset), pending_(std::move(mend)) {}
+    : file_(std::move(file)), offset_(offset), added_(std::move(mend)) {}
 
 AppendingWriter::~AppendingWriter() {
     if (touched_ && !committed_)
@@ -25,10 +25,10 @@ AppendingWriter::~AppendingWriter() {
 }
 
 void AppendingWriter::WriteLn(std::string_view text) {
-    pending_.append(text);
-    pending_.append("\r\n");
+    added_.append(text);
+    added_.append("\r\n");
     wroteLine_ = true;
-    if (pending_.size() >= kPendingLimit)
+    if (Pending() >= kPendingLimit)
         Flush();
 }
 
@@ -37,9 +37,9 @@ void AppendingWriter::WriteLines(std::span<const std::string_view> lines) {
         return;
     wroteLine_ = true;
     for (const std::string_view line : lines) {
-        pending_.append(line);
-        pending_.append("\r\n");
-        if (pending_.size() >= kPendingLimit)
+        added_.append(line);
+        added_.append("\r\n");
+        if (Pending() >= kPendingLimit)
             Flush();
     }
 }
@@ -73,10 +73,10 @@ Change AppendingWriter::CommitKeepingChange() {
 
 void AppendingWriter::Flush() {
     touched_ = true;
-    added_.append(pending_);
-    io::WriteAllAt(file_.Fd(), pending_, offset_ + written_);
-    written_ += static_cast<FileOffset>(pending_.size());
-    pending_.clear();
+    // The bytes go out from where the history keeps them: each line is copied once.
+    const std::string_view pending = std::string_view(added_).substr(Written());
+    io::WriteAllAt(file_.Fd(), pending, offset_ + written_);
+    written_ += static_cast<FileOffset>(pending.size());
 }
 
 } // namespace textfile

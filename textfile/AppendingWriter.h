@@ -32,12 +32,15 @@ public:
 
 private:
     void Flush();
+    [[nodiscard]] std::size_t Written() const noexcept {
+        return static_cast<std::size_t>(written_);
+    }
+    [[nodiscard]] std::size_t Pending() const noexcept { return added_.size() - Written(); }
 
     LockedFile file_;
     FileOffset offset_;
     FileOffset written_ = 0;
-    std::string pending_;
-    // Every byte added, mend and lines, as it goes out.
+    // Every byte added, mend and lines; those from written_ on are still to go out.
     std::string added_;
     bool wroteLine_ = false;
     bool touched_ = false;
