@@ -886,6 +886,71 @@ void MeasureHistory(const QString& root, const Catalogue& million, const std::st
     ratios.emplace_back("history-rss@1000", growth);
 }
 
+// The rewrites of many entries alone, against the same copy of the file: the delete of the
+// middle entry, the replace of every disk's sign and of about 1 % of the dates, and the
+// replace's peak memory; several rounds, for their spread on a shared machine.
+void MeasureRewrites(const QString& root, const Catalogue& empty, const Catalogue& million,
+                     std::vector<std::pair<std::string, double>>& ratios) {
+    const std::string master = ReadWhole(million.path());
+    const QByteArray millionPath = QFile::encodeName(million.path());
+    const QString copyPath = QDir(root).filePath("copy.txt");
+    const QByteArray copyPathBytes = QFile::encodeName(copyPath);
+    const double copy = Median(
+        5, [&] { CopyOver(millionPath.constData(), copyPathBytes.constData()); },
+        [&] { WriteWhole(copyPath, master); });
+    QDir::setCurrent(million.dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form3);
+    const double remove = Median(
+        5, [] { Form3->BitBtn1Click(); },
+        [&] {
+            WriteWhole(million.path(), master);
+            RefillGrid(*Form1->StringGrid1, true);
+            NumberRows(*Form1->StringGrid1);
+            Form3->LabeledEdit1->SetText("500000");
+        });
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form3 = nullptr;
+    WriteWhole(million.path(), master);
+
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form7);
+    auto replace = [&](const char* found, const char* replacement, int field) {
+        return Median(
+            5,
+            [] {
+                BoxCloser boxes;
+                Form7->BitBtn1Click();
+            },
+            [&] {
+                WriteWhole(million.path(), master);
+                RefillGrid(*Form1->StringGrid1, true);
+                NumberRows(*Form1->StringGrid1);
+                SetReplace(found, replacement, field);
+            });
+    };
+    const double replaceAll = replace("\xB9", "No", 2);
+    const double replaceFew = replace("1.01.", "1.1.", 3);
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form7 = nullptr;
+    WriteWhole(million.path(), master);
+
+    const double fileSize = static_cast<double>(master.size());
+    const double rssEmpty = ChildRss("load", empty.dir);
+    const double replaceRss = ChildRss("replace", million.dir);
+    WriteWhole(million.path(), master);
+    Row("read+write+rename", million.entries, copy);
+    Row("delete", million.entries, remove);
+    Row("replace all", million.entries, replaceAll);
+    Row("replace few", million.entries, replaceFew);
+    ratios.emplace_back("delete/copy", remove / copy);
+    ratios.emplace_back("replace-all/copy", replaceAll / copy);
+    ratios.emplace_back("replace-few/copy", replaceFew / copy);
+    ratios.emplace_back("replace-rss/file", (replaceRss - rssEmpty) / fileSize);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -955,6 +1020,27 @@ int main(int argc, char* argv[]) {
         MeasureHistory(root.path(), million, master, ratios);
         for (const auto& [name, value] : ratios)
             Ratio(name, value);
+        return 0;
+    }
+
+    // The delete and the replaces alone, several times over.
+    if (argc >= 2 && std::strcmp(argv[1], "--replace") == 0) {
+        const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 1;
+        QTemporaryDir root;
+        const Catalogue empty{0, root.filePath("0")};
+        const Catalogue million{1000000, root.filePath("1000000")};
+        CatalogueGenerator generator(20261222);
+        for (const Catalogue* catalogue : {&empty, &million}) {
+            QDir().mkpath(catalogue->dir);
+            WriteWhole(catalogue->path(), generator.Catalogue(catalogue->entries));
+        }
+        std::printf("%-22s %9s %15s\n", "measure", "entries", "median");
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::pair<std::string, double>> ratios;
+            MeasureRewrites(root.path(), empty, million, ratios);
+            for (const auto& [name, value] : ratios)
+                Ratio(name, value);
+        }
         return 0;
     }
 

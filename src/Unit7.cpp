@@ -63,6 +63,8 @@ void TForm7::BitBtn1Click() {
 
     // A row's entry is the number in its first cell, whatever order the rows are shown in.
     std::vector<TEntryRow> changes;
+    // Room for every row up front: pages of it that no change reaches are never touched.
+    changes.reserve(static_cast<std::size_t>(std::max(0, lastRow - firstRow + 1)));
     for (int row = firstRow; row <= lastRow; ++row)
         for (int col = firstCol; col <= lastCol; ++col)
             if (replacer.Changes(grid.CellView(col, row))) {

@@ -156,8 +156,27 @@ void ByteEdits::Relined(FileOffset beforeLength, FileOffset lines) {
 }
 
 void ByteEdits::Swap(std::string_view before, std::string_view after) {
-    if (before.empty() && after.empty())
-        return;
+    // Only the bytes that differ are kept: what both sides begin and end with stays the same,
+    // so that a word changed in a long entry costs that word, not the entry twice.
+    const std::size_t shorter = std::min(before.size(), after.size());
+    const std::size_t head = static_cast<std::size_t>(
+        std::mismatch(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(shorter),
+                      after.begin())
+            .first -
+        before.begin());
+    const std::size_t most = shorter - head;
+    std::size_t tail = 0;
+    while (tail < most && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    Same(static_cast<FileOffset>(head));
+    before = before.substr(head, before.size() - head - tail);
+    after = after.substr(head, after.size() - head - tail);
+    if (!before.empty() || !after.empty())
+        Differ(before, after);
+    Same(static_cast<FileOffset>(tail));
+}
+
+void ByteEdits::Differ(std::string_view before, std::string_view after) {
     before_.append(before);
     after_.append(after);
     Add(Kind::Swap, static_cast<FileOffset>(before.size()), static_cast<FileOffset>(after.size()));

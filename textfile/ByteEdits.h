@@ -46,6 +46,8 @@ public:
 private:
     enum class Kind : std::uint8_t { Same, Relined, Swap };
     void Add(Kind kind, FileOffset first, FileOffset second);
+    // A swap of bytes that differ at both ends.
+    void Differ(std::string_view before, std::string_view after);
 
     // Each step: its kind and length, and the count of lines or the length after.
     std::string steps_;

@@ -13,6 +13,7 @@
 #include "textfile/win32/NameLock.h"
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <fcntl.h>
@@ -136,7 +137,8 @@ private:
     // them, without their CRs, into views_. Returns how many lines it has.
     int ReadEntry() {
         entry_.clear();
-        std::vector<std::size_t> ends;
+        std::vector<std::size_t>& ends = ends_;
+        ends.clear();
         for (int i = 0; i < linesPerEntry_; ++i) {
             std::string_view ahead = in_.Peek();
             if (ahead.empty())
@@ -155,14 +157,27 @@ private:
         }
         texts_.resize(ends.size());
         views_.clear();
+        const std::string_view bytes = entry_;
         std::size_t from = 0;
         for (std::size_t i = 0; i < ends.size(); ++i) {
+            std::string_view line = bytes.substr(from, ends[i] - from);
+            from = ends[i];
+            if (!line.empty() && line.back() == '\n')
+                line.remove_suffix(1);
+            // Most lines end in CR LF or an LF alone, and read as the bytes before: a view.
+            const std::size_t cr = line.find('\r');
+            if (cr == std::string_view::npos || cr + 1 == line.size()) {
+                views_.push_back(line.substr(0, cr));
+                continue;
+            }
+            // A lone CR reads as nothing.
             std::string& text = texts_[i];
             text.clear();
-            for (std::size_t at = from; at < ends[i]; ++at)
-                if (entry_[at] != '\r' && entry_[at] != '\n')
-                    text += entry_[at];
-            from = ends[i];
+            for (std::size_t at = 0; at < line.size();) {
+                const std::size_t next = std::min(line.find('\r', at), line.size());
+                text.append(line.substr(at, next - at));
+                at = next + 1;
+            }
             views_.emplace_back(text);
         }
         return static_cast<int>(ends.size());
@@ -177,6 +192,8 @@ private:
     FileOffset sameFrom_ = 0;
     ByteEdits edits_;
     std::string entry_;
+    // Where each of the entry's lines ends in entry_.
+    std::vector<std::size_t> ends_;
     std::vector<std::string> texts_;
     std::vector<std::string_view> views_;
     std::vector<AnsiString> replacement_;

@@ -135,6 +135,37 @@ std::vector<Rewrite> Rewrites() {
          three,
          {{2, {"n2", "d2", "t"}, {"", "", ""}}},
          Entries(1, 1) + "\r\n\r\n\r\n" + Entries(3, 3)},
+        // The undo keeps only the bytes that differ; these rows are where what the old and
+        // new bytes share at their ends is easy to get wrong.
+        {"shared_start_across_a_line_end",
+         three,
+         {{2, {"n2", "d2", "t"}, {"n2", "d", "t"}}},
+         Entries(1, 1) + "n2\r\nd\r\nt\r\n" + Entries(3, 3)},
+        {"shared_end_longer_than_the_rest",
+         three,
+         {{2, {"n2", "d2", "t"}, {"n2", "d22", "t"}}},
+         Entries(1, 1) + "n2\r\nd22\r\nt\r\n" + Entries(3, 3)},
+        {"old_bytes_begin_the_new",
+         Entries(1, 1) + "b\r\n2",
+         {{2, {"b", "2"}, {"b", "2", "x"}}},
+         Entries(1, 1) + "b\r\n2\r\nx\r\n"},
+        {"new_bytes_begin_the_old",
+         Entries(1, 1) + "b\r\n2\r\nx\r\r\n",
+         {{2, {"b", "2", "x"}, {"b", "2", "x"}}},
+         Entries(1, 1) + "b\r\n2\r\nx\r\n"},
+        {"replaced_by_the_same_lines", three, {{2, {"n2", "d2", "t"}, {"n2", "d2", "t"}}}, three},
+        {"lf_lines_replaced_by_the_same_texts",
+         Entries(1, 2, "\n"),
+         {{1, {"n1", "d1", "t"}, {"n1", "d1", "t"}}},
+         Entries(1, 1) + Entries(2, 2, "\n")},
+        {"neighbours_changed_alike",
+         three,
+         {{1, {"n1", "d1", "t"}, {"n1", "D1", "t"}}, {2, {"n2", "d2", "t"}, {"n2", "D2", "t"}}},
+         "n1\r\nD1\r\nt\r\nn2\r\nD2\r\nt\r\n" + Entries(3, 3)},
+        {"text_removed_at_the_end",
+         three,
+         {{3, {"n3", "d3", "t"}, {"n3", "d3", ""}}},
+         Entries(1, 2) + "n3\r\nd3\r\n\r\n"},
         // Past the last entry nothing is written, even where an earlier place was fine.
         {"past_the_end", three, {{4, {}, kRemove}}, std::nullopt},
         {"past_the_end_after_one",
@@ -216,9 +247,45 @@ TEST_P(EntryRewriteTest, ChangesOnlyTheEntriesAndCanBeTakenBack) {
     EXPECT_TRUE(change->TakeBack(kDataFile));
     EXPECT_TRUE(ReadBytes(kDataFile) == row.bytes);
     EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
-    // Once back, the file is no longer what the rewrite left.
-    EXPECT_FALSE(change->TakeBack(kDataFile));
+    // Once back, the file is no longer what the rewrite left, unless it left the same bytes.
+    EXPECT_EQ(change->TakeBack(kDataFile), *row.expected == row.bytes);
     EXPECT_TRUE(ReadBytes(kDataFile) == row.bytes);
+    // The redo makes it again byte for byte, and the undo after it takes it back again.
+    EXPECT_TRUE(change->PutForward(kDataFile));
+    EXPECT_TRUE(ReadBytes(kDataFile) == *row.expected);
+    EXPECT_TRUE(change->TakeBack(kDataFile));
+    EXPECT_TRUE(ReadBytes(kDataFile) == row.bytes);
+}
+
+// A word changed in every entry of a long file costs the undo about that word, not the entries.
+TEST(EntryRewriteChecks, UndoKeepsOnlyWhatDiffers) {
+    std::string bytes;
+    std::vector<std::size_t> places;
+    for (std::size_t i = 1; i <= 2000; ++i) {
+        bytes +=
+            "a long name of the film number " + std::to_string(i) + "\r\nCD-7\r\n01.01.2026\r\n";
+        places.push_back(i);
+    }
+    WriteBytes(kDataFile, bytes);
+    const std::optional<textfile::Change> change =
+        textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, places,
+                                    [](std::size_t, std::span<const std::string_view> lines,
+                                       std::vector<textfile::AnsiString>& replacement) {
+                                        replacement.assign(lines.begin(), lines.end());
+                                        replacement[1] = "DVD-7";
+                                        return true;
+                                    });
+    ASSERT_TRUE(change.has_value());
+    EXPECT_LT(change->KeptBytes(), bytes.size() / 4);
+    std::string replaced = bytes;
+    for (std::size_t at = replaced.find("CD-7"); at != std::string::npos;
+         at = replaced.find("CD-7", at + 5))
+        replaced.replace(at, 4, "DVD-7");
+    EXPECT_TRUE(ReadBytes(kDataFile) == replaced);
+    EXPECT_TRUE(change->TakeBack(kDataFile));
+    EXPECT_TRUE(ReadBytes(kDataFile) == bytes);
+    EXPECT_TRUE(change->PutForward(kDataFile));
+    EXPECT_TRUE(ReadBytes(kDataFile) == replaced);
 }
 
 // A decision that the lines are not what was expected writes nothing, also after other
