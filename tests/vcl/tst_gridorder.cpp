@@ -417,8 +417,15 @@ void TestGridOrder::aLongerTextSearchesOnlyWhatTheShorterFound() {
 void TestGridOrder::aSearchGivesWayAndTheLastTextWins() {
     constexpr int kRows = 400000;
     grid_->SetRowCount(kRows + 1);
-    for (int row = 1; row <= kRows; ++row)
+    // Beside each row a text that holds none of the three but where each of them starts and
+    // ends again and again, so that one slice never searches it all, however fast the machine.
+    std::string near;
+    for (int i = 0; i < 40; ++i)
+        near += "bgaaaa";
+    for (int row = 1; row <= kRows; ++row) {
         grid_->SetCell(1, row, row % 3 == 0 ? "alpha beta" : (row % 5 == 0 ? "beta" : "gamma"));
+        grid_->SetCell(2, row, near);
+    }
     int told = 0;
     grid_->OnFilter = [&told] { ++told; };
     grid_->FilterBy("alpha");

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ private slots:
     void neverMatchesAcrossTheEndOfACell_data();
     void neverMatchesAcrossTheEndOfACell();
     void findsTheFirstRowInRange();
+    void marksEveryRowFindRowFinds_data();
+    void marksEveryRowFindRowFinds();
     void gridSearchesOnlyItsScrollableColumns();
 };
 
@@ -220,6 +223,81 @@ void TestTextFinder::findsTheFirstRowInRange() {
     QCOMPARE(store.FindRow(tape, -5, 9, -5, kRows + 5), 65535);
     QCOMPARE(store.FindRow(TTextFinder(""), 0, 2, 0, kRows), -1);
     QCOMPARE(store.FindRow(TTextFinder(alone), 0, 2, 0, kRows), 69999);
+}
+
+void TestTextFinder::marksEveryRowFindRowFinds_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("onlySome");
+    // Ranges that start and end inside a word of 64 rows and cross the end of a block; texts of
+    // one byte, with and without another case, and longer ones, Ё apart from Е.
+    const QByteArray letter = QByteArray::fromStdString(Bytes(U"к"));
+    const QByteArray yo = QByteArray::fromStdString(Bytes(U"Ё"));
+    const QByteArray ye = QByteArray::fromStdString(Bytes(U"е"));
+    const QByteArray number = QByteArray::fromStdString(Bytes(U"№"));
+    const QByteArray word = QByteArray::fromStdString(Bytes(U"ёЛКА"));
+    QTest::newRow("one letter, every row") << letter << 0 << 65666 << false;
+    QTest::newRow("one letter, across the block") << letter << 65530 << 65601 << false;
+    QTest::newRow("one letter, inside a word") << letter << 70 << 100 << true;
+    QTest::newRow("Yo, not Ye") << yo << 3 << 65666 << false;
+    QTest::newRow("Ye, not Yo") << ye << 63 << 65537 << true;
+    QTest::newRow("no other case") << number << 1 << 65665 << false;
+    QTest::newRow("a word in mixed case") << word << 0 << 65666 << true;
+    QTest::newRow("nothing of it") << QByteArray("qqq") << 0 << 65666 << false;
+}
+
+void TestTextFinder::marksEveryRowFindRowFinds() {
+    QFETCH(QByteArray, text);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, onlySome);
+    // Cells short enough for their handles, in the arena and on their own, in three columns.
+    const std::vector<std::string> pool = {"",
+                                           Bytes(U"к"),
+                                           Bytes(U"№7"),
+                                           Bytes(U"Ёлка"),
+                                           Bytes(U"елка и КОТ"),
+                                           Bytes(U"CD-R №12"),
+                                           Bytes(U"Большая ёлка на краю, где было всё"),
+                                           Bytes(U"ЁЛКА") + std::string(70000, 'x'),
+                                           "12.03.2001"};
+    constexpr int kRows = 65666;
+    std::mt19937 random(static_cast<unsigned>(from * 31 + to + text.size()));
+    TCellStore store(4, kRows);
+    for (int row = 0; row < kRows; ++row)
+        for (int col = 0; col < 4; ++col) {
+            // Few texts of their own, so that the store stays small.
+            std::size_t pick = random() % pool.size();
+            if (pick == 7 && random() % 500 != 0)
+                pick = 6;
+            store.Set(col, row, pool[pick]);
+        }
+    const TTextFinder finder(text.toStdString());
+    const std::size_t words = (kRows + 63) / 64;
+    // Some rows to search among, and some marked already, which are not counted again.
+    std::vector<std::uint64_t> among(onlySome ? words : 0);
+    for (std::uint64_t& bits : among)
+        bits = (std::uint64_t{random()} << 32) | random();
+    std::vector<std::uint64_t> found(words);
+    for (int row = 0; row < kRows; row += 97)
+        found[static_cast<std::size_t>(row) / 64] |= std::uint64_t{1} << (row % 64);
+    const std::vector<std::uint64_t> before = found;
+    auto set = [](const std::vector<std::uint64_t>& bits, int row) {
+        return (bits[static_cast<std::size_t>(row) / 64] >> (row % 64) & 1u) != 0;
+    };
+    const std::size_t count = store.FindRows(finder, 1, 3, from, to, found, among);
+    std::size_t expected = 0;
+    for (int row = 0; row < kRows; ++row) {
+        const bool searched = row >= from && row < to && (!onlySome || set(among, row));
+        const bool holds = store.FindRow(finder, 1, 3, row, row + 1) == row;
+        const bool marked = set(before, row) || (searched && holds);
+        expected += marked && !set(before, row) ? std::size_t{1} : std::size_t{0};
+        if (set(found, row) != marked)
+            QFAIL(qPrintable(QString("row %1: marked %2").arg(row).arg(set(found, row))));
+    }
+    QCOMPARE(count, expected);
+    QVERIFY(text == "qqq" || expected > 0);
 }
 
 void TestTextFinder::gridSearchesOnlyItsScrollableColumns() {

@@ -76,6 +76,16 @@ public:
     int FindRow(const TTextFinder& text, int firstCol, int lastCol, int from,
                 int to) const noexcept;
 
+    // Sets in `found` (one bit a row: row r in word r / 64 at bit r % 64) the bit of every row
+    // from `from` up to, not including, `to` one of whose cells in columns firstCol to lastCol
+    // holds the text, as FindRow finds it; with `among`, bits alike, only of the rows set
+    // there. A row set already is not searched again, nor are rows past what `found` holds.
+    // Gives how many bits it set. The 64 rows of a word are searched column by column,
+    // straight from the handles.
+    std::size_t FindRows(const TTextFinder& text, int firstCol, int lastCol, int from, int to,
+                         std::span<std::uint64_t> found,
+                         std::span<const std::uint64_t> among = {}) const noexcept;
+
     // Bytes of the texts that do not fit in their handles, and the arena bytes allocated for
     // them (live texts, garbage and the unused tail).
     std::size_t LiveBytes() const noexcept { return live_ + longBytes_; }

@@ -93,40 +93,47 @@ void TGridOrder::Resume(const TCellStore& cells, int firstRow, int firstCol, int
     TRowFilter filter(filterText_, firstCol, lastCol, firstRow, cells.RowCount());
     filter.Step(cells, TRowFilter::Clock::time_point::max());
     const std::string text = filterText_;
-    ShowFound(text, filter.Found(), filter.FoundCount(), firstRow);
+    ShowFound(text, filter.Found(), firstRow);
 }
 
 void TGridOrder::ShowFound(std::string_view text, const std::vector<std::uint64_t>& found,
-                           std::size_t count, int firstRow) {
+                           int firstRow) {
     suspended_ = false;
     filterText_.assign(text);
     firstRow = std::max(firstRow, 0);
-    std::vector<int> view;
-    view.reserve(static_cast<std::size_t>(firstRow) + count);
+    // The rows found from firstRow on, counted from the bits, so that the list is made at its
+    // size and written in place.
+    const auto firstWord = static_cast<std::size_t>(firstRow) / 64;
+    std::size_t shown = 0;
+    for (std::size_t word = firstWord; word < found.size(); ++word) {
+        const std::uint64_t bits =
+            word == firstWord ? found[word] & (~std::uint64_t{0} << (firstRow % 64)) : found[word];
+        shown += static_cast<std::size_t>(std::popcount(bits));
+    }
+    std::vector<int> view(static_cast<std::size_t>(firstRow) + shown);
     for (int row = 0; row < firstRow; ++row)
-        view.push_back(row);
-    auto holds = [&found](int row) {
-        const auto word = static_cast<std::size_t>(row) / 64;
-        return word < found.size() && (found[word] >> (static_cast<unsigned>(row) % 64) & 1u) != 0;
-    };
+        view[static_cast<std::size_t>(row)] = row;
+    int* to = view.data() + firstRow;
     if (Mapped()) {
         // The sorted order, skipping the rows not found.
-        for (std::size_t at = static_cast<std::size_t>(firstRow); at < stored_.size(); ++at)
-            if (const int row = stored_[at]; row >= firstRow && holds(row))
-                view.push_back(row);
+        for (std::size_t at = static_cast<std::size_t>(firstRow); at < stored_.size(); ++at) {
+            const auto row = static_cast<unsigned>(stored_[at]);
+            const std::size_t word = row / 64;
+            if (row >= static_cast<unsigned>(firstRow) && word < found.size() &&
+                ((found[word] >> (row % 64)) & 1u) != 0)
+                *to++ = static_cast<int>(row);
+        }
     } else {
         // The stored order: the set bits one after another.
-        for (std::size_t word = static_cast<std::size_t>(firstRow) / 64; word < found.size();
-             ++word) {
-            std::uint64_t bits = found[word];
-            while (bits != 0) {
-                const int row = static_cast<int>(word * 64) + std::countr_zero(bits);
-                bits &= bits - 1;
-                if (row >= firstRow)
-                    view.push_back(row);
-            }
+        for (std::size_t word = firstWord; word < found.size(); ++word) {
+            std::uint64_t bits = word == firstWord
+                                     ? found[word] & (~std::uint64_t{0} << (firstRow % 64))
+                                     : found[word];
+            for (; bits != 0; bits &= bits - 1)
+                *to++ = static_cast<int>(word * 64) + std::countr_zero(bits);
         }
     }
+    view.resize(static_cast<std::size_t>(to - view.data()));
     view_ = std::move(view);
     viewFirstRow_ = firstRow;
 }
@@ -163,11 +170,10 @@ void TGridOrder::Refilter() {
     for (std::size_t at = static_cast<std::size_t>(viewFirstRow_); at < view_.size(); ++at)
         found[static_cast<std::size_t>(view_[at]) / 64] |=
             std::uint64_t{1} << (static_cast<unsigned>(view_[at]) % 64);
-    const std::size_t count = view_.size() - static_cast<std::size_t>(viewFirstRow_);
     const std::string text = filterText_;
     const int firstRow = viewFirstRow_;
     view_ = {};
-    ShowFound(text, found, count, firstRow);
+    ShowFound(text, found, firstRow);
 }
 
 void TGridOrder::Resize(int rows) {

@@ -65,8 +65,7 @@ public:
     // Shows only the stored rows set in `found` (one bit a row, as TRowFilter keeps them) from
     // firstRow on, in the order; the rows before firstRow stay shown. The text becomes
     // FilterText.
-    void ShowFound(std::string_view text, const std::vector<std::uint64_t>& found,
-                   std::size_t count, int firstRow);
+    void ShowFound(std::string_view text, const std::vector<std::uint64_t>& found, int firstRow);
     // Every row again.
     void ShowAll() noexcept;
     // The stored rows the filter shows, in the order shown: what a longer text searches.

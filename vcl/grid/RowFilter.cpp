@@ -12,7 +12,6 @@ namespace {
 
 // Rows searched between two looks at the clock: a few hundred microseconds of work.
 constexpr int kRowsPerLook = 8192;
-constexpr int kCandidatesPerLook = 2048;
 
 std::size_t Words(int rows) {
     return (static_cast<std::size_t>(std::max(rows, 0)) + 63) / 64;
@@ -35,40 +34,30 @@ TRowFilter::TRowFilter(std::string_view text, int firstCol, int lastCol, int fir
 TRowFilter::TRowFilter(std::string_view text, int firstCol, int lastCol, int endRow,
                        std::vector<int> candidates)
     : text_(text), finder_(text), firstCol_(firstCol), lastCol_(lastCol), next_(0),
-      end_(std::max(endRow, 0)), narrowing_(true), candidates_(std::move(candidates)),
-      found_(Words(end_)) {}
-
-bool TRowFilter::Done() const noexcept {
-    return narrowing_ ? static_cast<std::size_t>(next_) >= candidates_.size() : next_ >= end_;
+      end_(std::max(endRow, 0)), narrowing_(true), among_(Words(end_)), found_(Words(end_)) {
+    // Searched in the stored order, from the first row given to the last.
+    int first = end_;
+    int last = -1;
+    for (const int row : candidates)
+        if (row >= 0 && row < end_) {
+            among_[static_cast<std::size_t>(row) / 64] |= std::uint64_t{1}
+                                                          << (static_cast<unsigned>(row) % 64);
+            first = std::min(first, row);
+            last = std::max(last, row);
+        }
+    next_ = first;
+    end_ = last + 1;
 }
 
-void TRowFilter::Mark(int row) noexcept {
-    std::uint64_t& word = found_[static_cast<std::size_t>(row) / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(row) % 64);
-    count_ += (word & bit) == 0 ? 1 : 0;
-    word |= bit;
+bool TRowFilter::Done() const noexcept {
+    return next_ >= end_;
 }
 
 bool TRowFilter::Step(const TCellStore& cells, Clock::time_point until) {
-    const int rows = std::min(end_, cells.RowCount());
     while (!Done()) {
-        if (narrowing_) {
-            const std::size_t stop =
-                std::min(candidates_.size(), static_cast<std::size_t>(next_) + kCandidatesPerLook);
-            for (auto at = static_cast<std::size_t>(next_); at < stop; ++at) {
-                const int row = candidates_[at];
-                if (row >= 0 && row < rows &&
-                    cells.FindRow(finder_, firstCol_, lastCol_, row, row + 1) >= 0)
-                    Mark(row);
-            }
-            next_ = static_cast<int>(stop);
-        } else {
-            const int stop = std::min(end_, next_ + kRowsPerLook);
-            for (int row = cells.FindRow(finder_, firstCol_, lastCol_, next_, stop); row >= 0;
-                 row = cells.FindRow(finder_, firstCol_, lastCol_, row + 1, stop))
-                Mark(row);
-            next_ = stop;
-        }
+        const int stop = std::min(end_, next_ + kRowsPerLook);
+        count_ += cells.FindRows(finder_, firstCol_, lastCol_, next_, stop, found_, among_);
+        next_ = stop;
         if (Clock::now() >= until)
             break;
     }

@@ -46,8 +46,6 @@ public:
     static bool Narrows(std::string_view shorter, std::string_view longer);
 
 private:
-    void Mark(int row) noexcept;
-
     std::string text_;
     TTextFinder finder_;
     int firstCol_;
@@ -55,7 +53,8 @@ private:
     int next_;
     int end_;
     bool narrowing_ = false;
-    std::vector<int> candidates_;
+    // The rows given, one bit each as in found_.
+    std::vector<std::uint64_t> among_;
     std::vector<std::uint64_t> found_;
     std::size_t count_ = 0;
 };

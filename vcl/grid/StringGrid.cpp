@@ -338,7 +338,7 @@ void TStringGrid::ShowFilterResult() {
     const std::unique_ptr<TRowFilter> scan = std::move(scan_);
     const int current = order_.Stored(Row());
     const int offset = Row() - TopRow();
-    order_.ShowFound(scan->Text(), scan->Found(), scan->FoundCount(), FixedRows());
+    order_.ShowFound(scan->Text(), scan->Found(), FixedRows());
     FollowRow(current, offset);
     TellFiltered();
 }

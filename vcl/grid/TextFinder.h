@@ -26,11 +26,12 @@ public:
     std::size_t Size() const noexcept { return size_; }
 
     // Whether the cell holds the text. The empty text is in no cell.
-    bool In(std::string_view cell) const noexcept {
-        const std::size_t n = cell.size();
+    bool In(std::string_view cell) const noexcept { return In(cell.data(), cell.size()); }
+    // The same for the n bytes of a cell at `bytes`: inline, so that a pass over many cells
+    // makes no call for each.
+    bool In(const char* bytes, std::size_t n) const noexcept {
         if (n < size_ || size_ == 0)
             return false;
-        const char* bytes = cell.data();
         if (n >= 16)
             return InLong(bytes, n);
         std::uint64_t low = 0;
@@ -52,8 +53,10 @@ public:
         if (n < size_ || size_ == 0)
             return false;
         const Block block = Load(low, high);
-        unsigned candidates = Matches(block, first_) & (Matches(block, last_) >> (size_ - 1)) &
-                              ((1u << (n - size_ + 1)) - 1u);
+        const unsigned firsts = Matches(block, first_);
+        const unsigned candidates =
+            (size_ == 1 ? firsts : firsts & (Matches(block, last_) >> (size_ - 1))) &
+            ((1u << (n - size_ + 1)) - 1u);
         if (candidates == 0)
             return false;
         unsigned char bytes[16];
@@ -117,9 +120,44 @@ private:
     }
 #endif
 
-    bool InLong(const char* bytes, std::size_t n) const noexcept;
+    bool InLong(const char* bytes, std::size_t n) const noexcept {
+        // Places 0 to n - size_ may start the text. A block of sixteen places needs sixteen
+        // bytes from the place and sixteen from its last byte, all inside the cell.
+        const std::size_t lastPlace = n - size_;
+        const auto* unsignedBytes = reinterpret_cast<const unsigned char*>(bytes);
+        if (lastPlace < 15) {
+            // Fewer than sixteen places: the first sixteen bytes hold every first byte, the
+            // last sixteen every last byte.
+            const std::size_t shift = size_ + 15 - n;
+            const unsigned candidates = Matches(Load(bytes), first_) &
+                                        (Matches(Load(bytes + n - 16), last_) >> shift) &
+                                        ((1u << (lastPlace + 1)) - 1u);
+            return candidates != 0 && AnyVerified(unsignedBytes, candidates);
+        }
+        std::size_t place = 0;
+        for (; place + 15 <= lastPlace; place += 16)
+            if (const unsigned candidates = BlockAt(bytes, place);
+                candidates != 0 && AnyVerified(unsignedBytes + place, candidates))
+                return true;
+        if (place > lastPlace)
+            return false;
+        // The places left over: the last block ends at the last place, looking again at a few
+        // the loop saw already.
+        const std::size_t start = lastPlace - 15;
+        const unsigned candidates = BlockAt(bytes, start);
+        return candidates != 0 && AnyVerified(unsignedBytes + start, candidates);
+    }
+    // The sixteen places from `place` on where the text's first and last bytes match; a text
+    // of one byte needs only one look.
+    unsigned BlockAt(const char* bytes, std::size_t place) const noexcept {
+        const unsigned firsts = Matches(Load(bytes + place), first_);
+        return size_ == 1 ? firsts : firsts & Matches(Load(bytes + place + size_ - 1), last_);
+    }
     // Whether the text is at one of the candidate places, whose first and last bytes match.
     bool AnyVerified(const unsigned char* bytes, unsigned candidates) const noexcept {
+        // A text of one or two bytes has nothing between its first and its last.
+        if (size_ <= 2)
+            return true;
         do {
             const auto at = static_cast<std::size_t>(std::countr_zero(candidates));
             if (Verified(bytes + at))
