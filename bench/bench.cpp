@@ -262,6 +262,23 @@ struct Catalogue {
     QString path() const { return dir + "/data.txt"; }
 };
 
+// A replace through the replace window, each run against the same catalogue shown anew.
+double TimeReplace(const Catalogue& catalogue, const std::string& master, const char* found,
+                   const char* replacement, int field) {
+    return Median(
+        5,
+        [] {
+            BoxCloser boxes;
+            Form7->BitBtn1Click();
+        },
+        [&] {
+            WriteWhole(catalogue.path(), master);
+            RefillGrid(*Form1->StringGrid1, true);
+            NumberRows(*Form1->StringGrid1);
+            SetReplace(found, replacement, field);
+        });
+}
+
 void Row(const char* name, std::size_t n, double seconds) {
     std::printf("%-22s %9zu %12.3f ms\n", name, n, seconds * 1000.0);
 }
@@ -917,18 +934,7 @@ void MeasureRewrites(const QString& root, const Catalogue& empty, const Catalogu
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form7);
     auto replace = [&](const char* found, const char* replacement, int field) {
-        return Median(
-            5,
-            [] {
-                BoxCloser boxes;
-                Form7->BitBtn1Click();
-            },
-            [&] {
-                WriteWhole(million.path(), master);
-                RefillGrid(*Form1->StringGrid1, true);
-                NumberRows(*Form1->StringGrid1);
-                SetReplace(found, replacement, field);
-            });
+        return TimeReplace(million, master, found, replacement, field);
     };
     const double replaceAll = replace("\xB9", "No", 2);
     const double replaceFew = replace("1.01.", "1.1.", 3);
@@ -1354,18 +1360,7 @@ int main(int argc, char* argv[]) {
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form7);
     auto replace = [&](const char* found, const char* replacement, int field) {
-        return Median(
-            5,
-            [] {
-                BoxCloser boxes;
-                Form7->BitBtn1Click();
-            },
-            [&] {
-                WriteWhole(million.path(), master);
-                RefillGrid(*Form1->StringGrid1, true);
-                NumberRows(*Form1->StringGrid1);
-                SetReplace(found, replacement, field);
-            });
+        return TimeReplace(million, master, found, replacement, field);
     };
     const double replaceAll = replace("\xB9", "No", 2);
     if (ReadWhole(million.path()).find('\xB9') != std::string::npos) {
