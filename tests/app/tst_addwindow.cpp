@@ -154,16 +154,11 @@ void AddWindowTest::severalAddsThenBackShowThemAll() {
     for (int r = 2; r <= 4; ++r) {
         QCOMPARE(grid.Cell(0, r), std::to_string(r));
         QCOMPARE(grid.Cell(1, r), Bytes(QString::fromUtf8("запись %1").arg(r - 1)));
-// g++ 12 at -O2 reports an overlapping memcpy inside the standard library's operator+ for
-// strings, which cannot overlap here: a known false report of that compiler (its bug 105329).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-        QCOMPARE(grid.Cell(3, r), "t" + std::to_string(r - 1));
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+        // Appended rather than "t" + ...: g++ 12 at -O2 reports a false overlap and overflow
+        // inside the standard library's operator+ for a literal and a temporary string.
+        std::string date = "t";
+        date += std::to_string(r - 1);
+        QCOMPARE(grid.Cell(3, r), date);
     }
 }
 
