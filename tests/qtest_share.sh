@@ -10,8 +10,23 @@ count=${2:?usage: qtest_share.sh INDEX COUNT [RUNNER] PROGRAM}
 shift 2
 run=("$@")
 
-# A line is "Class function" or "Class function data tag"; the tag may hold spaces.
-list=$("${run[@]}" -datatags) || { echo "qtest_share: listing the tests failed" >&2; exit 1; }
+# A line is "Class function" or "Class function data tag"; the tag may hold spaces. Every share
+# of a program needs the same list: the first to come makes it beside the program, and the
+# others, which ctest starts with it, wait for it and read it, rather than start the program
+# once more (under wine a start costs seconds). A program built anew is listed anew.
+program=${run[${#run[@]}-1]}
+listed="$program.datatags"
+exec 9>"$listed.lock"
+flock 9
+if [[ ! -s "$listed" || "$program" -nt "$listed" ]]; then
+    # Not handed the lock: a helper the program starts and leaves running (wine's server) would
+    # hold it for as long as it lives.
+    "${run[@]}" -datatags 9>&- >"$listed.new" ||
+        { rm -f "$listed.new"; echo "qtest_share: listing the tests failed" >&2; exit 1; }
+    mv -f "$listed.new" "$listed"
+fi
+exec 9>&-
+list=$(<"$listed")
 # A tag beyond ASCII cannot be named on a Windows command line, which is in the ANSI code
 # page: such a function is one item, all its rows together.
 whole=" $(LC_ALL=C awk '/[^ -~\r]/ { print $2 }' <<<"$list" | sort -u | tr '\n' ' ')"

@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <memory>
 #include <optional>
 #if defined(_WIN32)
 #include <windows.h>
@@ -128,6 +129,8 @@ class FaultTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -153,20 +156,31 @@ private:
     void ShowDisk();
 
     std::unique_ptr<AppFixture> app_;
-    QTemporaryDir disk_;
+    // Made when the tests start: a listing of them alone ends the program without undoing
+    // what its test object made.
+    std::unique_ptr<QTemporaryDir> disk_;
 };
+
+void FaultTest::initTestCase() {
+    disk_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(disk_->isValid());
+}
+
+void FaultTest::cleanupTestCase() {
+    disk_.reset();
+}
 
 void FaultTest::init() {
     app_ = std::make_unique<AppFixture>();
     for (const char* name : {"one", "two", "three"}) {
-        QFile item(disk_.filePath(name));
+        QFile item(disk_->filePath(name));
         QVERIFY(item.open(QIODevice::WriteOnly));
     }
 }
 
 void FaultTest::ShowDisk() {
     Form6->Show();
-    Form6->ChooseFolder(disk_.path());
+    Form6->ChooseFolder(disk_->path());
     // The result comes as an event; waiting for it alone keeps thousands of runs quick.
     while (Form6->Reading())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -57,6 +57,10 @@ QStringList LeftOvers(const QString& folder) {
     return QDir(folder).entryList({".data.txt.*"}, QDir::Files | QDir::Hidden);
 }
 
+// The workers answer a box after a pause, as a user of another instance would: the tests of
+// adds and deletes at once were made at that pace.
+constexpr MessageBoxCatcher::Answer kWorkersAnswer = MessageBoxCatcher::Answer::AfterAPause;
+
 void Say(const char* line) {
     std::fputs(line, stdout);
     std::fputc('\n', stdout);
@@ -67,7 +71,7 @@ void CreateForms() {
     EnsureApplication();
     // Another worker may hold the file just then: the start-up says so and goes on, with the
     // grid filled by the next refill.
-    MessageBoxCatcher boxes;
+    MessageBoxCatcher boxes(Qt::Key_Return, kWorkersAnswer);
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form2);
     vcl::Application->CreateForm(Form3);
@@ -77,7 +81,7 @@ void CreateForms() {
 // failure.
 bool AddRetrying(const QString& name, int& retries) {
     for (;;) {
-        MessageBoxCatcher boxes;
+        MessageBoxCatcher boxes(Qt::Key_Return, kWorkersAnswer);
         Form2->LabeledEdit1->setText(name);
         Form2->LabeledEdit2->setText("disk");
         Form2->LabeledEdit3->setText("date");
@@ -96,7 +100,7 @@ bool AddRetrying(const QString& name, int& retries) {
 // the main window, whose grid then shows the file, and "Удалить".
 bool DeleteRetrying(const QString& number, int& retries) {
     for (;;) {
-        MessageBoxCatcher boxes;
+        MessageBoxCatcher boxes(Qt::Key_Return, kWorkersAnswer);
         Form3->BitBtn2->Click();
         Form1->BitBtn2->Click();
         Form3->LabeledEdit1->setText(number);

@@ -31,24 +31,17 @@ std::string Large(std::size_t size) {
     return bytes;
 }
 
-// Lines of a large file, by number, with their line ends, as they stand in it.
-std::vector<std::string> LinesOf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
+// Where each line of a large file begins, with its line end as it stands in it, and at last
+// where the file ends: line i is the bytes from the i-th place to the next.
+std::vector<std::size_t> LineStarts(const std::string& bytes) {
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < bytes.size();) {
+        starts.push_back(at);
         const std::size_t lf = bytes.find('\n', at);
-        const std::size_t end = lf == std::string::npos ? bytes.size() : lf + 1;
-        lines.push_back(bytes.substr(at, end - at));
-        at = end;
+        at = lf == std::string::npos ? bytes.size() : lf + 1;
     }
-    return lines;
-}
-
-std::string Joined(const std::vector<std::string>& lines, std::size_t from, std::size_t to) {
-    std::string bytes;
-    for (std::size_t i = from; i < to && i < lines.size(); ++i)
-        bytes += lines[i];
-    return bytes;
+    starts.push_back(bytes.size());
+    return starts;
 }
 
 std::vector<Splice> Splices() {
@@ -61,11 +54,13 @@ std::vector<Splice> Splices() {
     // Marks and ends on both sides of the reader's chunks, and of the chunks read ahead.
     for (const std::size_t size : {std::size_t{200} << 10, std::size_t{10} << 20}) {
         const std::string bytes = Large(size);
-        const std::vector<std::string> lines = LinesOf(bytes);
-        for (const std::size_t skip : {lines.size() / 3, lines.size() / 2 + 1, lines.size() - 3})
+        // The table is made at every start of the program: the lines are places in the bytes.
+        const std::vector<std::size_t> starts = LineStarts(bytes);
+        const std::size_t lines = starts.size() - 1;
+        for (const std::size_t skip : {lines / 3, lines / 2 + 1, lines - 3})
             splices.push_back(
                 {size > (1 << 20) ? "read_ahead" : "chunks", bytes, static_cast<int>(skip), 3,
-                 Joined(lines, 0, skip) + "N\r\nM\r\n" + Joined(lines, skip + 3, lines.size())});
+                 bytes.substr(0, starts[skip]) + "N\r\nM\r\n" + bytes.substr(starts[skip + 3])});
     }
     return splices;
 }

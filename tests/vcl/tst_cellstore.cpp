@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,14 +17,41 @@ namespace {
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-// Bytes that differ from seed to seed and use the whole byte range, NUL included.
+// One step of a 64-bit mixer: different words give different words.
+std::uint64_t Mix(std::uint64_t word) {
+    word = (word ^ (word >> 30)) * 0xBF58476D1CE4E5B9u;
+    word = (word ^ (word >> 27)) * 0x94D049BB133111EBu;
+    return word ^ (word >> 31);
+}
+
+// Random bytes over the whole byte range, made once: the tests ask for gigabytes of text, which
+// made byte by byte took minutes under the sanitizers.
+const std::string& Pool() {
+    static const std::string pool = [] {
+        std::string bytes(std::size_t{4} << 20, '\0');
+        for (std::size_t at = 0; at < bytes.size(); at += sizeof(std::uint64_t)) {
+            const std::uint64_t word = Mix(at + 1);
+            std::memcpy(bytes.data() + at, &word, sizeof word);
+        }
+        return bytes;
+    }();
+    return pool;
+}
+
+// Bytes that differ from seed to seed and use the whole byte range, NUL included: a stretch of
+// the pool from a place the seed picks, after eight bytes of the seed's own, so that no two
+// seeds give the same text of eight bytes or more.
 std::string Text(int seed, std::size_t length) {
+    const std::string& pool = Pool();
+    const std::uint64_t word = Mix(static_cast<std::uint32_t>(seed) + 1u);
     std::string text(length, '\0');
-    auto state = static_cast<unsigned>(seed) * 2654435761u + 1u;
-    for (char& byte : text) {
-        state = state * 1103515245u + 12345u;
-        byte = static_cast<char>(state >> 23);
+    std::size_t at = static_cast<std::size_t>(word % pool.size());
+    for (std::size_t done = 0; done < length; at = 0) {
+        const std::size_t piece = std::min(length - done, pool.size() - at);
+        std::memcpy(text.data() + done, pool.data() + at, piece);
+        done += piece;
     }
+    std::memcpy(text.data(), &word, std::min(length, sizeof word));
     return text;
 }
 

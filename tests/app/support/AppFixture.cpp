@@ -20,6 +20,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 #if defined(_WIN32)
 #include "textfile/FaultPlan.h"
 
@@ -119,13 +122,41 @@ void AppFixture::WriteData(const QByteArray& bytes) const {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-MessageBoxCatcher::MessageBoxCatcher(int questionKey)
-    : timer_(std::make_unique<QTimer>()), questionKey_(questionKey) {
+namespace {
+
+// Calls back as soon as the event loop runs again after a message box was shown, which is then
+// in its own loop: a box is answered the moment it is up, not at the next tick of a poll.
+class BoxShownFilter final : public QObject {
+public:
+    explicit BoxShownFilter(std::function<void()> shown) : shown_(std::move(shown)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QMessageBox*>(watched))
+            QTimer::singleShot(0, this, shown_);
+        return false;
+    }
+
+private:
+    std::function<void()> shown_;
+};
+
+} // namespace
+
+MessageBoxCatcher::MessageBoxCatcher(int questionKey, Answer answer)
+    : timer_(std::make_unique<QTimer>()),
+      shown_(std::make_unique<BoxShownFilter>([this] { Poll(); })), questionKey_(questionKey) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && answer == Answer::AtOnce)
+        application->installEventFilter(shown_.get());
+    // The poll stays for a box that was not yet modal when the call back came.
     QObject::connect(timer_.get(), &QTimer::timeout, [this] { Poll(); });
     timer_->start(10);
 }
 
-MessageBoxCatcher::~MessageBoxCatcher() = default;
+MessageBoxCatcher::~MessageBoxCatcher() {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeEventFilter(shown_.get());
+}
 
 void MessageBoxCatcher::Poll() {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());

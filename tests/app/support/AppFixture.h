@@ -56,7 +56,11 @@ void EnsureApplication();
 // question (a box of more than one button) is answered with the key: Enter says yes.
 class MessageBoxCatcher {
 public:
-    explicit MessageBoxCatcher(int questionKey = Qt::Key_Return);
+    // At once, as soon as the box is up; or after a pause of up to 10 ms, as another instance's
+    // user would, whose pace the tests of other processes were made with.
+    enum class Answer { AtOnce, AfterAPause };
+
+    explicit MessageBoxCatcher(int questionKey = Qt::Key_Return, Answer answer = Answer::AtOnce);
     ~MessageBoxCatcher();
     MessageBoxCatcher(const MessageBoxCatcher&) = delete;
     MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
@@ -74,6 +78,8 @@ private:
     void Poll();
 
     std::unique_ptr<class QTimer> timer_;
+    // Watches for a box being shown, to answer it at once.
+    std::unique_ptr<class QObject> shown_;
     QStringList texts_;
     QStringList captions_;
     QList<int> icons_;
