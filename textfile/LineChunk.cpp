@@ -121,6 +121,51 @@ std::size_t IndexLines(const char* chunk, std::size_t size, std::uint32_t* ends,
     return IndexLinesPlain(chunk, size, ends, loneCrs);
 }
 
+std::size_t CountLfsPlain(const char* bytes, std::size_t size) noexcept {
+    std::size_t count = 0;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; at + 16 <= size; at += 16) {
+        const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        count += static_cast<std::size_t>(
+            std::popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, lf)))));
+    }
+#endif
+    for (; at < size; ++at)
+        count += bytes[at] == '\n' ? 1 : 0;
+    return count;
+}
+
+#if defined(TEXTFILE_INDEX_AVX2)
+__attribute__((target("avx2,popcnt"))) std::size_t CountLfsWide(const char* bytes,
+                                                                std::size_t size) noexcept {
+    std::size_t count = 0;
+    std::size_t at = 0;
+    const __m256i lf = _mm256_set1_epi8('\n');
+    for (; at + 64 <= size; at += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+        const auto lows =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lf)));
+        const auto highs =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lf)));
+        count += static_cast<std::size_t>(
+            std::popcount(std::uint64_t{lows} | (std::uint64_t{highs} << 32)));
+    }
+    return count + CountLfsPlain(bytes + at, size - at);
+}
+#endif
+
+std::size_t CountLfs(const char* bytes, std::size_t size) noexcept {
+#if defined(TEXTFILE_INDEX_AVX2)
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (wide)
+        return CountLfsWide(bytes, size);
+#endif
+    return CountLfsPlain(bytes, size);
+}
+
 } // namespace
 
 LineChunk::LineChunk(std::size_t capacity)
@@ -155,12 +200,25 @@ void LineChunk::Grow(std::size_t capacity, std::size_t keep) {
     loneCrs_.clear();
 }
 
-void LineChunk::Index(std::size_t size) {
+void LineChunk::EndBytes(std::size_t size) noexcept {
     loneCrs_.clear();
+    lineEndCount_ = 0;
     size_ = size;
     bytes_[size_] = '\n';
     std::memset(bytes_.get() + size_ + 1, 0, kBlock - 1);
+}
+
+void LineChunk::Take(std::size_t size) noexcept {
+    EndBytes(size);
+}
+
+void LineChunk::Index(std::size_t size) {
+    EndBytes(size);
     lineEndCount_ = IndexLines(bytes_.get(), size_, lineEnds_.get(), loneCrs_);
+}
+
+std::size_t LineChunk::CountLineEnds(std::size_t from, std::size_t to) const noexcept {
+    return CountLfs(bytes_.get() + from, to - from);
 }
 
 } // namespace textfile

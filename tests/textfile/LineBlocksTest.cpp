@@ -140,6 +140,23 @@ std::string Lines(std::size_t count, const std::string& ending) {
     return bytes;
 }
 
+// Lines of every length up to a few vector widths, each with a CR at every place in it and
+// with none, ending in LF, CR LF and CR CR LF: the line ends are found sixteen bytes at a time
+// from wherever a line starts, and a CR at any place of those sixteen, or just before one,
+// must go.
+std::string CrsAtEveryPlace() {
+    std::string bytes;
+    for (std::size_t length = 0; length <= 40; ++length)
+        for (std::size_t cr = 0; cr <= length; ++cr)
+            for (const char* ending : {"\n", "\r\n", "\r\r\n"}) {
+                std::string line(length, 'x');
+                if (cr < length)
+                    line[cr] = '\r';
+                bytes += line + ending;
+            }
+    return bytes;
+}
+
 std::vector<Cut> Cuts() {
     const std::string crLf = "ab\r\ncd\r\nef\r\ngh\r\nij\r\nkl\r\n";
     std::vector<Cut> cuts = {
@@ -180,6 +197,8 @@ std::vector<Cut> Cuts() {
         {"OnlyLineEnds", "\n\r\n\n\r\n", {1}, 2},
         {"OnlyACtrlZ", "\x1A", {1}, 2},
         {"ManyBlocks", Lines(5000, "\r\n"), {777, 1, 3000}, 4},
+        {"CrsAtEveryPlace", CrsAtEveryPlace(), {100000}, 1},
+        {"CrsAtEveryPlaceInParts", CrsAtEveryPlace(), {333, 17, 1000}, 3},
     };
     // Every cut of a small file into two parts, CR LF, lone CR and Ctrl-Z among its bytes.
     const std::string small = "ab\r\nc\rd\n\r\n\x1A"
