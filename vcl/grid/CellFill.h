@@ -17,7 +17,7 @@ namespace vcl {
 // few dozen KiB at a time. Nothing else may use the store meanwhile.
 class TCellFill {
 public:
-    explicit TCellFill(TCellStore& store) noexcept : store_(store) {}
+    explicit TCellFill(TCellStore& store) noexcept : store_(store), fresh_(store.rows_) {}
     // Gives the unused end of the arena's last chunk back.
     ~TCellFill();
     TCellFill(const TCellFill&) = delete;
@@ -56,7 +56,9 @@ public:
                 handle = Outside(text);
             }
             Handle& cell = Cell(col, row);
-            if ((cell & TCellStore::kTagMask) > TCellStore::kMaxInline)
+            // A row made by this fill held nothing, and its handles need not be read: in a
+            // store filled from empty the writes then never wait for memory.
+            if (row < fill_.fresh_ && (cell & TCellStore::kTagMask) > TCellStore::kMaxInline)
                 Forget(cell);
             cell = handle;
         }
@@ -89,6 +91,8 @@ public:
 
 private:
     TCellStore& store_;
+    // The rows from here on were empty when the fill began.
+    const int fresh_;
     std::mutex mutex_;
     std::condition_variable idle_;
     int writers_ = 0;
