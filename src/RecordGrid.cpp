@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -53,7 +54,10 @@ void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
                 block.ForEachLine([&writer](std::size_t line, std::string_view text) {
                     writer.Set(EntryCol(line), EntryRow(line), text);
                 });
-            });
+            },
+            std::nullopt,
+            // A small file is read straight into the cells' arena, and its texts stay there.
+            [&cells](std::size_t bytes) { return cells.TakeRoom(bytes); });
     });
     // An entry cut short by the end of the data has empty texts for the lines it lacks.
     for (std::size_t line = lines; line % LinesPerEntry != 0; ++line)

@@ -47,8 +47,11 @@ std::size_t DataLines(const Slot& slot, std::size_t first, int linesPerEntry,
     const LineChunk& chunk = slot.chunk;
     const char* const bytes = chunk.Bytes();
     const std::size_t size = slot.size;
-    const std::size_t endCount = chunk.CountLineEnds(0, size);
+    bool anyCtrlZ = false;
+    const std::size_t endCount = chunk.CountLineEnds(0, size, anyCtrlZ);
     const std::size_t lines = endCount + (size != 0 && bytes[size - 1] != '\n' ? 1 : 0);
+    if (!anyCtrlZ)
+        return lines;
     const auto perEntry = static_cast<std::size_t>(linesPerEntry);
     // The lines before `counted`, counted on from one Ctrl-Z to the next, so that a block of
     // many costs no more than one pass.
@@ -62,7 +65,7 @@ std::size_t DataLines(const Slot& slot, std::size_t first, int linesPerEntry,
         if (offset != 0 && bytes[offset - 1] != '\n')
             continue;
         // The line it begins, counted in the slot.
-        line += chunk.CountLineEnds(counted, offset);
+        line += chunk.CountLineEnds(counted, offset, anyCtrlZ);
         counted = offset;
         if ((first + line) % perEntry == 0) {
             ctrlZ = slot.offset + static_cast<FileOffset>(offset);
@@ -86,8 +89,10 @@ std::size_t AfterLastLf(const char* bytes, std::size_t from, std::size_t to) noe
 class Reading {
 public:
     Reading(NativeHandle fd, int linesPerEntry, const LineBlocks::Plan& plan,
-            const LineBlocks::Visit& ordered, const LineBlocks::Visit& each)
-        : fd_(fd), linesPerEntry_(linesPerEntry), plan_(plan), ordered_(ordered), each_(each) {}
+            const LineBlocks::Visit& ordered, const LineBlocks::Visit& each,
+            const LineBlocks::Room& room)
+        : fd_(fd), linesPerEntry_(linesPerEntry), plan_(plan), ordered_(ordered), each_(each),
+          room_(room) {}
 
     LineBlocks::Result Run() {
         unsigned threads = std::max(1U, plan_.threads);
@@ -164,6 +169,12 @@ private:
             return;
         current->offset = 0;
         std::size_t held = 0;
+        if (single_ && room_) {
+            // The caller keeps the lines where they are read.
+            const std::size_t want = Part(0);
+            if (char* const room = room_(want + LineChunk::kPadding))
+                current->chunk.UseRoom(room, want);
+        }
         for (std::size_t part = 0;; ++part) {
             if (Stopping())
                 return;
@@ -194,10 +205,12 @@ private:
     Slot* HandOverAndGo(Slot* current, std::size_t cut, std::size_t held) {
         if (single_) {
             // Taking the block marks its end with an LF, where the rest lies: it waits aside.
-            char* const room = current->chunk.Room();
-            rest_.assign(room + cut, held - cut);
+            // Lines handed over in the caller's room stay as they are, and the reading goes on
+            // in the chunk's own.
+            rest_.assign(current->chunk.Room() + cut, held - cut);
             HandOver(current, cut);
-            std::memcpy(room, rest_.data(), rest_.size());
+            current->chunk.LeaveRoom(rest_.size());
+            std::memcpy(current->chunk.Room(), rest_.data(), rest_.size());
             current->offset += static_cast<FileOffset>(cut);
             return Stopping() ? nullptr : current;
         }
@@ -319,6 +332,7 @@ private:
     const LineBlocks::Plan& plan_;
     const LineBlocks::Visit& ordered_;
     const LineBlocks::Visit& each_;
+    const LineBlocks::Room& room_;
     bool single_ = false;
     std::string rest_;
 
@@ -353,8 +367,8 @@ LineBlocks::Plan LineBlocks::Plan::ForSize(FileOffset size) {
 }
 
 LineBlocks::Result LineBlocks::Read(NativeHandle fd, int linesPerEntry, const Plan& plan,
-                                    const Visit& ordered, const Visit& each) {
-    return Reading(fd, linesPerEntry, plan, ordered, each).Run();
+                                    const Visit& ordered, const Visit& each, const Room& room) {
+    return Reading(fd, linesPerEntry, plan, ordered, each, room).Run();
 }
 
 } // namespace textfile

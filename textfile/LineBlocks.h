@@ -67,6 +67,10 @@ public:
     };
 
     using Visit = std::function<void(const Block&)>;
+    // Where a file read at once may be read to: the caller's room for at least the given
+    // bytes, which stays the caller's and whose bytes the caller may keep where they are, or
+    // nullptr for the reading's own.
+    using Room = std::function<char*(std::size_t bytes)>;
 
     // How a reading is split up.
     struct Plan {
@@ -94,9 +98,11 @@ public:
     // and its counts, not its lines; each is called for it after that, on any of the threads
     // and beside the other blocks, and may read its lines. A read's failure raises
     // EInOutError; what ordered or each raise is raised again. Either way every thread has
-    // stopped by then.
+    // stopped by then. With room, a file read at once on the calling thread is read into the
+    // room it gives, and the blocks' lines are views of it: nothing is written there once a
+    // block's lines have been handed over.
     static Result Read(NativeHandle fd, int linesPerEntry, const Plan& plan, const Visit& ordered,
-                       const Visit& each);
+                       const Visit& each, const Room& room = {});
 };
 
 } // namespace textfile

@@ -31,9 +31,16 @@ public:
     // For bytes put in from elsewhere: the room for them, at least capacity bytes of it (the
     // first keep bytes stay), and then the first size of them taken as the chunk's bytes, with
     // their line ends found.
-    [[nodiscard]] char* Room() noexcept { return bytes_.get(); }
+    [[nodiscard]] char* Room() noexcept { return data_; }
     [[nodiscard]] std::size_t Capacity() const noexcept { return capacity_; }
     void Grow(std::size_t capacity, std::size_t keep);
+    // The bytes that follow lie in the caller's room instead, which holds capacity bytes and
+    // kPadding more and stays the caller's; Grow and LeaveRoom go back to the chunk's own.
+    static constexpr std::size_t kPadding = 64;
+    void UseRoom(char* room, std::size_t capacity) noexcept;
+    // Whatever follows goes into room of the chunk's own for capacity bytes: what lies in the
+    // caller's room is left as it is.
+    void LeaveRoom(std::size_t capacity);
     void Index(std::size_t size);
     // The first size bytes of the room taken as the chunk's bytes, their line ends not found:
     // for a reading that finds each with NextLineEnd as it goes.
@@ -44,7 +51,7 @@ public:
     // that Take or Index made the chunk's, and what CRs lie between from and it.
     [[nodiscard]] std::size_t NextLineEnd(std::size_t from, Crs& crs) const noexcept {
         // The LF after the bytes stops the search, and the room past it may be read.
-        const char* const bytes = bytes_.get();
+        const char* const bytes = data_;
 #if defined(__SSE2__)
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
@@ -89,11 +96,12 @@ public:
     }
     // How many LFs the bytes of the room from `from` up to `to` hold, in a vector pass that
     // writes nothing: far cheaper than Index, for a reading that only needs to number the
-    // lines.
-    [[nodiscard]] std::size_t CountLineEnds(std::size_t from, std::size_t to) const noexcept;
+    // lines. ctrlZ says whether a Ctrl-Z lies among them too.
+    [[nodiscard]] std::size_t CountLineEnds(std::size_t from, std::size_t to,
+                                            bool& ctrlZ) const noexcept;
 
     [[nodiscard]] const char* Bytes() const noexcept {
-        return bytes_.get();
+        return data_;
     }
     [[nodiscard]] std::size_t Size() const noexcept {
         return size_;
@@ -118,8 +126,11 @@ private:
     // The bytes, an LF after them that stops every search, and room for reading past that LF
     // in whole blocks; zeroed, so that nothing read there is uninitialised.
     std::unique_ptr<char[]> bytes_;
+    // The bytes in use: the chunk's own, or the caller's room.
+    char* data_;
     std::size_t size_ = 0;
     std::unique_ptr<std::uint32_t[]> lineEnds_;
+    std::size_t lineEndsCapacity_;
     std::size_t lineEndCount_ = 0;
     std::vector<std::uint32_t> loneCrs_;
 };

@@ -28,6 +28,11 @@ public:
     // blocks are made when a Writer first needs them.
     void Reserve(int rows);
 
+    // Room in the arena for bytes the caller puts there itself, not zeroed, or nullptr when
+    // the arena cannot take them in one chunk. A text a Writer is given that lies in it is
+    // then kept where it is instead of being copied. Called at most once, before any Writer.
+    char* TakeRoom(std::size_t bytes);
+
     // One thread's writes, into rows made by Reserve; it ends before the next Reserve that
     // concerns its rows can come. Every cell is written once.
     class Writer {
@@ -43,8 +48,17 @@ public:
         void Set(int col, int row, std::string_view text) {
             Handle handle = 0;
             const std::size_t size = text.size();
+            // Where the text lies in the caller's room, if it does (a text elsewhere is far
+            // from it, past its end or before its start, which wraps around).
+            const std::uintptr_t inRoom =
+                reinterpret_cast<std::uintptr_t>(text.data()) - fill_.roomStart_;
             if (size <= TCellStore::kMaxInline) {
                 handle = TCellStore::Inline(text);
+            } else if (inRoom < fill_.roomSize_ && size <= fill_.roomSize_ - inRoom &&
+                       size <= TCellStore::kMaxPooled) {
+                handle = TCellStore::kPooledTag | (Handle{size} << 8) |
+                         ((fill_.roomOffset_ + inRoom) << 24);
+                kept_ += size;
             } else if (size <= room_ && size <= TCellStore::kMaxPooled) {
                 TCellStore::CopyText(tail_, text.data(), size);
                 handle = TCellStore::kPooledTag | (Handle{size} << 8) | (offset_ << 24);
@@ -87,6 +101,8 @@ public:
         std::size_t room_ = 0;
         Handle offset_ = 0;
         std::size_t live_ = 0;
+        // Bytes of texts kept where they lie in the caller's room.
+        std::size_t kept_ = 0;
     };
 
 private:
@@ -107,6 +123,12 @@ private:
     char* chunkData_ = nullptr;
     std::size_t chunkSize_ = 0;
     std::size_t chunkUsed_ = 0;
+    // The caller's room (see TakeRoom): where it starts, its size, its arena offset, and the
+    // bytes of texts kept there.
+    std::uintptr_t roomStart_ = 0;
+    std::size_t roomSize_ = 0;
+    TCellStore::Handle roomOffset_ = 0;
+    std::size_t roomKept_ = 0;
     // What ended Writers left of their pieces, for the next ones.
     struct Piece {
         char* tail;
