@@ -51,8 +51,15 @@ void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
             },
             [&](const textfile::LineBlocks::Block& block) {
                 vcl::TCellFill::Writer writer(cells, block.Bytes());
-                block.ForEachLine([&writer](std::size_t line, std::string_view text) {
-                    writer.Set(EntryCol(line), EntryRow(line), text);
+                // The lines come in turn: each cell is the one after the last.
+                int col = EntryCol(block.FirstLine());
+                int row = EntryRow(block.FirstLine());
+                block.ForEachLine([&](std::size_t, std::string_view text) {
+                    writer.Set(col, row, text);
+                    if (++col > LinesPerEntry) {
+                        col = 1;
+                        ++row;
+                    }
                 });
             },
             std::nullopt,
