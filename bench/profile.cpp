@@ -27,12 +27,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,8 @@ using Clock = std::chrono::steady_clock;
 
 // Time spent in each step of the loads so far: refill, numbering, and dropping the grid.
 double loadSteps[3] = {};
+// Each load's refill and numbering, for their median: a busy machine makes the mean swing.
+std::vector<double> loadTimes;
 
 double Since(Clock::time_point& mark) {
     const auto now = Clock::now();
@@ -54,9 +58,12 @@ void Load() {
     grid->SetRowCount(2);
     auto mark = Clock::now();
     RefillGrid(*grid, false);
-    loadSteps[0] += Since(mark);
+    const double refill = Since(mark);
+    loadSteps[0] += refill;
     NumberRows(*grid);
-    loadSteps[1] += Since(mark);
+    const double numbering = Since(mark);
+    loadSteps[1] += numbering;
+    loadTimes.push_back(refill + numbering);
     grid.reset();
     loadSteps[2] += Since(mark);
 }
@@ -199,6 +206,13 @@ int main(int argc, char* argv[]) {
             Load();
         std::printf("refill %.3f ms, numbering %.3f ms, dropping %.3f ms a run\n",
                     loadSteps[0] / runs, loadSteps[1] / runs, loadSteps[2] / runs);
+        if (!loadTimes.empty()) {
+            // The first load pays for what the process sets up once and for fresh pages.
+            const double first = loadTimes.front();
+            std::sort(loadTimes.begin(), loadTimes.end());
+            std::printf("refill and numbering: first %.3f ms, median %.3f ms, fastest %.3f ms\n",
+                        first, loadTimes[loadTimes.size() / 2], loadTimes.front());
+        }
     } else if (std::strcmp(mode, "paint") == 0) {
         Paint(runs);
     } else if (std::strcmp(mode, "add") == 0) {

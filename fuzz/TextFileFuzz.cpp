@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -146,6 +147,8 @@ std::vector<Entry> ReadInBlocks(std::string_view input) {
     std::mutex mutex;
     std::map<std::size_t, std::string> lines;
     std::size_t next = 0;
+    // Read at once on one thread, the bytes go to rooms the caller gives, as the grid's arena.
+    std::vector<std::unique_ptr<char[]>> rooms;
     const std::size_t count = file.ReadInBlocks(
         kLinesPerEntry,
         [&](const textfile::LineBlocks::Block& block) {
@@ -160,7 +163,11 @@ std::vector<Entry> ReadInBlocks(std::string_view input) {
             const std::lock_guard lock(mutex);
             lines.merge(mine);
         },
-        plan);
+        plan,
+        [&rooms](std::size_t bytes) {
+            rooms.push_back(std::make_unique<char[]>(bytes));
+            return rooms.back().get();
+        });
     file.Close();
     if (count != next || lines.size() != count)
         Fail("the blocks lost lines");

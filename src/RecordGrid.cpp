@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -50,10 +51,20 @@ void RefillGrid(vcl::TStringGrid& grid, bool cutBack) {
             },
             [&](const textfile::LineBlocks::Block& block) {
                 vcl::TCellFill::Writer writer(cells, block.Bytes());
-                block.ForEachLine([&writer](std::size_t line, std::string_view text) {
-                    writer.Set(EntryCol(line), EntryRow(line), text);
+                // The lines come in turn: each cell is the one after the last.
+                int col = EntryCol(block.FirstLine());
+                int row = EntryRow(block.FirstLine());
+                block.ForEachLine([&](std::size_t, std::string_view text) {
+                    writer.Set(col, row, text);
+                    if (++col > LinesPerEntry) {
+                        col = 1;
+                        ++row;
+                    }
                 });
-            });
+            },
+            std::nullopt,
+            // A small file is read straight into the cells' arena, and its texts stay there.
+            [&cells](std::size_t bytes) { return cells.TakeRoom(bytes); });
     });
     // An entry cut short by the end of the data has empty texts for the lines it lacks.
     for (std::size_t line = lines; line % LinesPerEntry != 0; ++line)

@@ -1,12 +1,14 @@
 #include "textfile/LineBlocks.h"
 
 #include "textfile/Io.h"
+#include "textfile/WorkerPool.h"
 
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -38,18 +40,23 @@ struct Slot {
     std::size_t lines = 0;
 };
 
-// The lines of the data in a slot indexed, given that its first line is the file's `first`:
+// The lines of the data among a slot's bytes, given that its first line is the file's `first`:
 // fewer than the slot holds when a Ctrl-Z begins an entry in it, whose offset is then set.
 std::size_t DataLines(const Slot& slot, std::size_t first, int linesPerEntry,
                       std::optional<FileOffset>& ctrlZ) {
     const LineChunk& chunk = slot.chunk;
     const char* const bytes = chunk.Bytes();
-    const std::size_t size = chunk.Size();
-    const std::size_t endCount = chunk.LineEndCount();
-    const std::uint32_t* const ends = chunk.LineEnds();
-    const std::size_t lines =
-        endCount + ((endCount == 0 ? size : size - ends[endCount - 1] - 1) != 0 ? 1 : 0);
+    const std::size_t size = slot.size;
+    bool anyCtrlZ = false;
+    const std::size_t endCount = chunk.CountLineEnds(0, size, anyCtrlZ);
+    const std::size_t lines = endCount + (size != 0 && bytes[size - 1] != '\n' ? 1 : 0);
+    if (!anyCtrlZ)
+        return lines;
     const auto perEntry = static_cast<std::size_t>(linesPerEntry);
+    // The lines before `counted`, counted on from one Ctrl-Z to the next, so that a block of
+    // many costs no more than one pass.
+    std::size_t counted = 0;
+    std::size_t line = 0;
     for (const char* at = bytes;
          (at = static_cast<const char*>(
               std::memchr(at, kCtrlZ, size - static_cast<std::size_t>(at - bytes)))) != nullptr;
@@ -58,8 +65,8 @@ std::size_t DataLines(const Slot& slot, std::size_t first, int linesPerEntry,
         if (offset != 0 && bytes[offset - 1] != '\n')
             continue;
         // The line it begins, counted in the slot.
-        const auto line = static_cast<std::size_t>(
-            std::lower_bound(ends, ends + endCount, static_cast<std::uint32_t>(offset)) - ends);
+        line += chunk.CountLineEnds(counted, offset, anyCtrlZ);
+        counted = offset;
         if ((first + line) % perEntry == 0) {
             ctrlZ = slot.offset + static_cast<FileOffset>(offset);
             return line;
@@ -82,8 +89,10 @@ std::size_t AfterLastLf(const char* bytes, std::size_t from, std::size_t to) noe
 class Reading {
 public:
     Reading(NativeHandle fd, int linesPerEntry, const LineBlocks::Plan& plan,
-            const LineBlocks::Visit& ordered, const LineBlocks::Visit& each)
-        : fd_(fd), linesPerEntry_(linesPerEntry), plan_(plan), ordered_(ordered), each_(each) {}
+            const LineBlocks::Visit& ordered, const LineBlocks::Visit& each,
+            const LineBlocks::Room& room)
+        : fd_(fd), linesPerEntry_(linesPerEntry), plan_(plan), ordered_(ordered), each_(each),
+          room_(room) {}
 
     LineBlocks::Result Run() {
         unsigned threads = std::max(1U, plan_.threads);
@@ -92,6 +101,17 @@ public:
             slots_.resize(threads + 2);
             for (Slot& slot : slots_)
                 free_.push_back(&slot);
+            // The process's threads where no other reading holds them, else threads of its
+            // own.
+            std::vector<std::function<void()>> tasks;
+            tasks.emplace_back([this] { ReadAll(); });
+            for (unsigned i = 1; i < threads; ++i)
+                tasks.emplace_back([this] { Work(); });
+            if (WorkerPool::Process().Run(tasks, [this] { Work(); })) {
+                if (failure_)
+                    std::rethrow_exception(failure_);
+                return result_;
+            }
             std::vector<std::thread> started;
             try {
                 started.emplace_back([this] { ReadAll(); });
@@ -110,6 +130,8 @@ public:
                     std::rethrow_exception(failure_);
                 return result_;
             }
+            slots_.clear();
+            free_.clear();
         }
         single_ = true;
         slots_.resize(1);
@@ -147,6 +169,12 @@ private:
             return;
         current->offset = 0;
         std::size_t held = 0;
+        if (single_ && room_) {
+            // The caller keeps the lines where they are read.
+            const std::size_t want = Part(0);
+            if (char* const room = room_(want + LineChunk::kPadding))
+                current->chunk.UseRoom(room, want);
+        }
         for (std::size_t part = 0;; ++part) {
             if (Stopping())
                 return;
@@ -176,11 +204,13 @@ private:
     // after them, or nullptr once the reading is to stop.
     Slot* HandOverAndGo(Slot* current, std::size_t cut, std::size_t held) {
         if (single_) {
-            // Indexing marks the end of the block, where the rest lies: it waits aside.
-            char* const room = current->chunk.Room();
-            rest_.assign(room + cut, held - cut);
+            // Taking the block marks its end with an LF, where the rest lies: it waits aside.
+            // Lines handed over in the caller's room stay as they are, and the reading goes on
+            // in the chunk's own.
+            rest_.assign(current->chunk.Room() + cut, held - cut);
             HandOver(current, cut);
-            std::memcpy(room, rest_.data(), rest_.size());
+            current->chunk.LeaveRoom(rest_.size());
+            std::memcpy(current->chunk.Room(), rest_.data(), rest_.size());
             current->offset += static_cast<FileOffset>(cut);
             return Stopping() ? nullptr : current;
         }
@@ -273,11 +303,12 @@ private:
         return LineBlocks::Block(slot.chunk, slot.first, slot.lines, slot.size);
     }
 
-    // On the reading thread, block after block: finds the block's line ends, gives it its
-    // first line and its lines of the data, and tells ordered of it. Only the filling of the
-    // cells is then left to the other threads, which need not wait for each other.
+    // On the reading thread, block after block: counts the block's lines, gives it its first
+    // line and its lines of the data, and tells ordered of it. Finding the line ends, as the
+    // lines are read, and filling the cells is then left to the other threads, which need not
+    // wait for each other.
     void Order(Slot& slot) {
-        slot.chunk.Index(slot.size);
+        slot.chunk.Take(slot.size);
         slot.first = result_.lines;
         slot.lines = 0;
         if (ended_)
@@ -301,6 +332,7 @@ private:
     const LineBlocks::Plan& plan_;
     const LineBlocks::Visit& ordered_;
     const LineBlocks::Visit& each_;
+    const LineBlocks::Room& room_;
     bool single_ = false;
     std::string rest_;
 
@@ -335,8 +367,8 @@ LineBlocks::Plan LineBlocks::Plan::ForSize(FileOffset size) {
 }
 
 LineBlocks::Result LineBlocks::Read(NativeHandle fd, int linesPerEntry, const Plan& plan,
-                                    const Visit& ordered, const Visit& each) {
-    return Reading(fd, linesPerEntry, plan, ordered, each).Run();
+                                    const Visit& ordered, const Visit& each, const Room& room) {
+    return Reading(fd, linesPerEntry, plan, ordered, each, room).Run();
 }
 
 } // namespace textfile

@@ -37,28 +37,23 @@ public:
         // text without its CRs and valid only during the call.
         template <typename Visit> void ForEachLine(Visit&& visit) const {
             const char* const bytes = chunk_->Bytes();
-            const std::uint32_t* const ends = chunk_->LineEnds();
-            const std::size_t endCount = chunk_->LineEndCount();
-            const std::vector<std::uint32_t>& loneCrs = chunk_->LoneCrs();
-            std::size_t nextLone = 0;
-            std::size_t start = 0;
             std::string scratch;
+            std::size_t start = 0;
             for (std::size_t i = 0; i < lines_; ++i) {
-                const std::size_t end = i < endCount ? ends[i] : chunk_->Size();
-                if (nextLone < loneCrs.size() && loneCrs[nextLone] < end) {
+                LineChunk::Crs crs = LineChunk::Crs::None;
+                const std::size_t end = chunk_->NextLineEnd(start, crs);
+                if (crs != LineChunk::Crs::Inside) {
+                    // Most lines end in CR LF, and the CR goes with the LF.
+                    const std::size_t length =
+                        end - start - (crs == LineChunk::Crs::BeforeLf ? 1 : 0);
+                    visit(firstLine_ + i, std::string_view(bytes + start, length));
+                } else {
                     // A line that holds a CR of its own: every CR in it goes.
                     scratch.clear();
                     for (std::size_t at = start; at < end; ++at)
                         if (bytes[at] != '\r')
                             scratch.push_back(bytes[at]);
-                    while (nextLone < loneCrs.size() && loneCrs[nextLone] < end)
-                        ++nextLone;
                     visit(firstLine_ + i, std::string_view(scratch));
-                } else {
-                    std::size_t length = end - start;
-                    if (length != 0 && bytes[end - 1] == '\r')
-                        --length;
-                    visit(firstLine_ + i, std::string_view(bytes + start, length));
                 }
                 start = end + 1;
             }
@@ -72,6 +67,10 @@ public:
     };
 
     using Visit = std::function<void(const Block&)>;
+    // Where a file read at once may be read to: the caller's room for at least the given
+    // bytes, which stays the caller's and whose bytes the caller may keep where they are, or
+    // nullptr for the reading's own.
+    using Room = std::function<char*(std::size_t bytes)>;
 
     // How a reading is split up.
     struct Plan {
@@ -95,12 +94,15 @@ public:
 
     // Reads fd from its current position, which must be the start of the file, to its end or
     // to a Ctrl-Z that begins an entry of linesPerEntry lines. ordered is called for each
-    // block with lines, in the file's order and one at a time; each is called for it after
-    // that, on any of the threads and beside the other blocks. A read's failure raises
+    // block with lines, in the file's order and one at a time, and may use only its place
+    // and its counts, not its lines; each is called for it after that, on any of the threads
+    // and beside the other blocks, and may read its lines. A read's failure raises
     // EInOutError; what ordered or each raise is raised again. Either way every thread has
-    // stopped by then.
+    // stopped by then. With room, a file read at once on the calling thread is read into the
+    // room it gives, and the blocks' lines are views of it: nothing is written there once a
+    // block's lines have been handed over.
     static Result Read(NativeHandle fd, int linesPerEntry, const Plan& plan, const Visit& ordered,
-                       const Visit& each);
+                       const Visit& each, const Room& room = {});
 };
 
 } // namespace textfile

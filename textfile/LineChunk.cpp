@@ -1,7 +1,9 @@
 #include "textfile/LineChunk.h"
 
+#include "textfile/AnsiString.h"
 #include "textfile/Io.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -17,7 +19,7 @@ namespace textfile {
 namespace {
 
 // The index reads whole blocks of this many bytes, so it may read this far past the chunk.
-constexpr std::size_t kBlock = 64;
+constexpr std::size_t kBlock = LineChunk::kPadding;
 // The index writes this many line ends past the last one it found.
 constexpr std::size_t kSpareEnds = 8;
 
@@ -121,46 +123,152 @@ std::size_t IndexLines(const char* chunk, std::size_t size, std::uint32_t* ends,
     return IndexLinesPlain(chunk, size, ends, loneCrs);
 }
 
+// The LFs among size bytes, and whether a Ctrl-Z is among them too.
+std::size_t CountLfsPlain(const char* bytes, std::size_t size, bool& ctrlZ) noexcept {
+    std::size_t count = 0;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i z = _mm_set1_epi8(kCtrlZ);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i stops = zero;
+    while (size - at >= 16) {
+        // Each byte's lane counts its LFs, up to 255 of them, before they are summed.
+        __m128i lanes = zero;
+        const std::size_t end = at + 16 * std::min<std::size_t>(255, (size - at) / 16);
+        for (; at < end; at += 16) {
+            const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(part, lf));
+            stops = _mm_or_si128(stops, _mm_cmpeq_epi8(part, z));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+    ctrlZ = _mm_movemask_epi8(stops) != 0;
+#else
+    ctrlZ = false;
+#endif
+    for (; at < size; ++at) {
+        count += bytes[at] == '\n' ? 1 : 0;
+        ctrlZ = ctrlZ || bytes[at] == kCtrlZ;
+    }
+    return count;
+}
+
+#if defined(TEXTFILE_INDEX_AVX2)
+__attribute__((target("avx2,popcnt"))) std::size_t CountLfsWide(const char* bytes, std::size_t size,
+                                                                bool& ctrlZ) noexcept {
+    std::size_t count = 0;
+    std::size_t at = 0;
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i z = _mm256_set1_epi8(kCtrlZ);
+    __m256i stops = _mm256_setzero_si256();
+    for (; at + 64 <= size; at += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at + 32));
+        const auto lows =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, lf)));
+        const auto highs =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, lf)));
+        count += static_cast<std::size_t>(
+            std::popcount(std::uint64_t{lows} | (std::uint64_t{highs} << 32)));
+        stops = _mm256_or_si256(
+            stops, _mm256_or_si256(_mm256_cmpeq_epi8(low, z), _mm256_cmpeq_epi8(high, z)));
+    }
+    count += CountLfsPlain(bytes + at, size - at, ctrlZ);
+    ctrlZ = ctrlZ || _mm256_movemask_epi8(stops) != 0;
+    return count;
+}
+#endif
+
+std::size_t CountLfs(const char* bytes, std::size_t size, bool& ctrlZ) noexcept {
+#if defined(TEXTFILE_INDEX_AVX2)
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    if (wide)
+        return CountLfsWide(bytes, size, ctrlZ);
+#endif
+    return CountLfsPlain(bytes, size, ctrlZ);
+}
+
 } // namespace
 
 LineChunk::LineChunk(std::size_t capacity)
-    : capacity_(capacity), bytes_(std::make_unique<char[]>(capacity + kBlock)),
-      lineEnds_(std::make_unique_for_overwrite<std::uint32_t[]>(capacity + kSpareEnds)) {
-    bytes_[0] = '\n';
+    : capacity_(capacity), bytes_(std::make_unique<char[]>(capacity + kBlock)), data_(bytes_.get()),
+      lineEnds_(std::make_unique_for_overwrite<std::uint32_t[]>(capacity + kSpareEnds)),
+      lineEndsCapacity_(capacity) {
+    data_[0] = '\n';
 }
 
 void LineChunk::Clear() noexcept {
     size_ = 0;
     lineEndCount_ = 0;
     loneCrs_.clear();
-    bytes_[0] = '\n';
+    data_[0] = '\n';
 }
 
 void LineChunk::Load(NativeHandle fd) {
     Clear();
-    Index(io::Read(fd, bytes_.get(), capacity_));
+    Index(io::Read(fd, data_, capacity_));
 }
 
 void LineChunk::Grow(std::size_t capacity, std::size_t keep) {
     if (capacity <= capacity_)
         return;
-    // Only the room past the bytes that the index reads needs zeroing, which Index does.
+    // Only the room past the bytes that the index reads needs zeroing, which Index does. The
+    // line ends get their room when they are first found.
     auto bytes = std::make_unique_for_overwrite<char[]>(capacity + kBlock);
-    std::memcpy(bytes.get(), bytes_.get(), keep);
+    std::memcpy(bytes.get(), data_, keep);
     bytes_ = std::move(bytes);
-    lineEnds_ = std::make_unique_for_overwrite<std::uint32_t[]>(capacity + kSpareEnds);
+    data_ = bytes_.get();
     capacity_ = capacity;
     size_ = 0;
     lineEndCount_ = 0;
     loneCrs_.clear();
 }
 
-void LineChunk::Index(std::size_t size) {
+void LineChunk::UseRoom(char* room, std::size_t capacity) noexcept {
+    data_ = room;
+    capacity_ = capacity;
+    size_ = 0;
+    lineEndCount_ = 0;
     loneCrs_.clear();
+}
+
+void LineChunk::LeaveRoom(std::size_t capacity) {
+    if (data_ == bytes_.get())
+        return;
+    bytes_ = std::make_unique_for_overwrite<char[]>(capacity + kBlock);
+    data_ = bytes_.get();
+    capacity_ = capacity;
+    size_ = 0;
+    lineEndCount_ = 0;
+    loneCrs_.clear();
+}
+
+void LineChunk::EndBytes(std::size_t size) noexcept {
+    loneCrs_.clear();
+    lineEndCount_ = 0;
     size_ = size;
-    bytes_[size_] = '\n';
-    std::memset(bytes_.get() + size_ + 1, 0, kBlock - 1);
-    lineEndCount_ = IndexLines(bytes_.get(), size_, lineEnds_.get(), loneCrs_);
+    data_[size_] = '\n';
+    std::memset(data_ + size_ + 1, 0, kBlock - 1);
+}
+
+void LineChunk::Take(std::size_t size) noexcept {
+    EndBytes(size);
+}
+
+void LineChunk::Index(std::size_t size) {
+    if (lineEndsCapacity_ < size) {
+        lineEnds_ = std::make_unique_for_overwrite<std::uint32_t[]>(size + kSpareEnds);
+        lineEndsCapacity_ = size;
+    }
+    EndBytes(size);
+    lineEndCount_ = IndexLines(data_, size_, lineEnds_.get(), loneCrs_);
+}
+
+std::size_t LineChunk::CountLineEnds(std::size_t from, std::size_t to, bool& ctrlZ) const noexcept {
+    return CountLfs(data_ + from, to - from, ctrlZ);
 }
 
 } // namespace textfile

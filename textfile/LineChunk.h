@@ -2,10 +2,16 @@
 
 #include "textfile/NativeHandle.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace textfile {
 
@@ -25,26 +31,106 @@ public:
     // For bytes put in from elsewhere: the room for them, at least capacity bytes of it (the
     // first keep bytes stay), and then the first size of them taken as the chunk's bytes, with
     // their line ends found.
-    [[nodiscard]] char* Room() noexcept { return bytes_.get(); }
+    [[nodiscard]] char* Room() noexcept { return data_; }
     [[nodiscard]] std::size_t Capacity() const noexcept { return capacity_; }
     void Grow(std::size_t capacity, std::size_t keep);
+    // The bytes that follow lie in the caller's room instead, which holds capacity bytes and
+    // kPadding more and stays the caller's; Grow and LeaveRoom go back to the chunk's own.
+    static constexpr std::size_t kPadding = 64;
+    void UseRoom(char* room, std::size_t capacity) noexcept;
+    // Whatever follows goes into room of the chunk's own for capacity bytes: what lies in the
+    // caller's room is left as it is.
+    void LeaveRoom(std::size_t capacity);
     void Index(std::size_t size);
+    // The first size bytes of the room taken as the chunk's bytes, their line ends not found:
+    // for a reading that finds each with NextLineEnd as it goes.
+    void Take(std::size_t size) noexcept;
+    // What NextLineEnd finds before the LF.
+    enum class Crs { None, BeforeLf, Inside };
+    // The offset of the first LF at or after from, or Size() when there is none, in bytes
+    // that Take or Index made the chunk's, and what CRs lie between from and it.
+    [[nodiscard]] std::size_t NextLineEnd(std::size_t from, Crs& crs) const noexcept {
+        // The LF after the bytes stops the search, and the room past it may be read.
+        const char* const bytes = data_;
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i cr = _mm_set1_epi8('\r');
+        // The CRs of the parts searched before the last one, and those of the last one.
+        unsigned earlier = 0;
+        unsigned last = 0;
+        for (std::size_t at = from;; at += 16) {
+            const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+            const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, lf)));
+            const auto crsHere = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, cr)));
+            if (lfs != 0) {
+                const int lfAt = std::countr_zero(lfs);
+                const unsigned before = crsHere & ((1U << lfAt) - 1);
+                // The byte before the LF, in this part or at the end of the one before.
+                unsigned crBeforeLf = 0;
+                unsigned inside = earlier;
+                if (lfAt == 0) {
+                    crBeforeLf = last >> 15;
+                    inside |= last & 0x7FFFU;
+                } else {
+                    crBeforeLf = (before >> (lfAt - 1)) & 1U;
+                    inside |= last | (before & ~(1U << (lfAt - 1)));
+                }
+                crs = inside != 0 ? Crs::Inside : crBeforeLf != 0 ? Crs::BeforeLf : Crs::None;
+                return at + static_cast<std::size_t>(lfAt);
+            }
+            earlier |= last;
+            last = crsHere;
+        }
+#else
+        const auto* const lf =
+            static_cast<const char*>(std::memchr(bytes + from, '\n', size_ + 1 - from));
+        const auto end = static_cast<std::size_t>(lf - bytes);
+        std::size_t count = 0;
+        for (std::size_t at = from; at < end; ++at)
+            count += bytes[at] == '\r' ? 1 : 0;
+        crs = count == 0                             ? Crs::None
+              : count == 1 && bytes[end - 1] == '\r' ? Crs::BeforeLf
+                                                     : Crs::Inside;
+        return end;
+#endif
+    }
+    // How many LFs the bytes of the room from `from` up to `to` hold, in a vector pass that
+    // writes nothing: far cheaper than Index, for a reading that only needs to number the
+    // lines. ctrlZ says whether a Ctrl-Z lies among them too.
+    [[nodiscard]] std::size_t CountLineEnds(std::size_t from, std::size_t to,
+                                            bool& ctrlZ) const noexcept;
 
-    [[nodiscard]] const char* Bytes() const noexcept { return bytes_.get(); }
-    [[nodiscard]] std::size_t Size() const noexcept { return size_; }
+    [[nodiscard]] const char* Bytes() const noexcept {
+        return data_;
+    }
+    [[nodiscard]] std::size_t Size() const noexcept {
+        return size_;
+    }
     // The offsets of the LFs, in order, and how many there are.
-    [[nodiscard]] const std::uint32_t* LineEnds() const noexcept { return lineEnds_.get(); }
-    [[nodiscard]] std::size_t LineEndCount() const noexcept { return lineEndCount_; }
+    [[nodiscard]] const std::uint32_t* LineEnds() const noexcept {
+        return lineEnds_.get();
+    }
+    [[nodiscard]] std::size_t LineEndCount() const noexcept {
+        return lineEndCount_;
+    }
     // The offsets of the CRs that do not stand right before an LF, in order.
-    [[nodiscard]] const std::vector<std::uint32_t>& LoneCrs() const noexcept { return loneCrs_; }
+    [[nodiscard]] const std::vector<std::uint32_t>& LoneCrs() const noexcept {
+        return loneCrs_;
+    }
 
 private:
+    // Takes the first size bytes as the chunk's, with the LF and the zeroes after them.
+    void EndBytes(std::size_t size) noexcept;
+
     std::size_t capacity_;
     // The bytes, an LF after them that stops every search, and room for reading past that LF
     // in whole blocks; zeroed, so that nothing read there is uninitialised.
     std::unique_ptr<char[]> bytes_;
+    // The bytes in use: the chunk's own, or the caller's room.
+    char* data_;
     std::size_t size_ = 0;
     std::unique_ptr<std::uint32_t[]> lineEnds_;
+    std::size_t lineEndsCapacity_;
     std::size_t lineEndCount_ = 0;
     std::vector<std::uint32_t> loneCrs_;
 };

@@ -135,15 +135,16 @@ bool LineReader::Eof() {
 
 std::size_t LineReader::ReadBlocks(int linesPerEntry, const LineBlocks::Visit& ordered,
                                    const LineBlocks::Visit& each,
-                                   const std::optional<LineBlocks::Plan>& plan) {
+                                   const std::optional<LineBlocks::Plan>& plan,
+                                   const LineBlocks::Room& room) {
     if (!fresh_)
         throw EInOutError(ErrorNumber::NotOpenForInput);
     fresh_ = false;
     // However it ends, nothing is left to read.
     fileEnded_ = true;
-    const LineBlocks::Result result =
-        LineBlocks::Read(file_.Fd(), linesPerEntry,
-                         plan ? *plan : LineBlocks::Plan::ForSize(file_.Size()), ordered, each);
+    const LineBlocks::Result result = LineBlocks::Read(
+        file_.Fd(), linesPerEntry, plan ? *plan : LineBlocks::Plan::ForSize(file_.Size()), ordered,
+        each, room);
     own_->Clear();
     Use(*own_);
     chunkStart_ = result.end;

@@ -49,7 +49,8 @@ public:
     // the number of lines.
     std::size_t ReadBlocks(int linesPerEntry, const LineBlocks::Visit& ordered,
                            const LineBlocks::Visit& each,
-                           const std::optional<LineBlocks::Plan>& plan);
+                           const std::optional<LineBlocks::Plan>& plan,
+                           const LineBlocks::Room& room = {});
 
 private:
     // Moves on to the next chunk once the current one is used up; false at the end of the file.

@@ -104,12 +104,13 @@ void TextFile::OpeningReadLn(AnsiString& text) {
 
 std::size_t TextFile::ReadInBlocks(int linesPerEntry, const LineBlocks::Visit& ordered,
                                    const LineBlocks::Visit& each,
-                                   const std::optional<LineBlocks::Plan>& plan) {
+                                   const std::optional<LineBlocks::Plan>& plan,
+                                   const LineBlocks::Room& room) {
     auto* reader = dynamic_cast<LineReader*>(opening_.get());
     if (reader == nullptr)
         throw EInOutError(ErrorNumber::NotOpenForInput);
     try {
-        return reader->ReadBlocks(linesPerEntry, ordered, each, plan);
+        return reader->ReadBlocks(linesPerEntry, ordered, each, plan, room);
     } catch (...) {
         Discard();
         throw;

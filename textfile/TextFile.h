@@ -75,10 +75,12 @@ public:
     // linesPerEntry lines (a Ctrl-Z where one begins ends the data). ordered sees the blocks
     // in the file's order, one at a time; each then sees each block on one of several threads
     // where the file is large (see LineBlocks), beside other blocks. Afterwards Eof is true.
-    // Returns the number of lines read. A failure raises, and ends the opening.
+    // Returns the number of lines read. A failure raises, and ends the opening. With room, a
+    // small file is read into the caller's room, where its lines may be kept (see LineBlocks).
     std::size_t ReadInBlocks(int linesPerEntry, const LineBlocks::Visit& ordered,
                              const LineBlocks::Visit& each,
-                             const std::optional<LineBlocks::Plan>& plan = std::nullopt);
+                             const std::optional<LineBlocks::Plan>& plan = std::nullopt,
+                             const LineBlocks::Room& room = {});
 
     // Writes the text's bytes and CR LF; a text that begins with a Ctrl-Z gets a CR in front,
     // so that it reads back as the same text instead of ending the data.

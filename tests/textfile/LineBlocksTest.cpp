@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace textfile_test {
@@ -49,11 +52,17 @@ Reading OneAtATime() {
     return reading;
 }
 
-Reading InBlocks(const textfile::LineBlocks::Plan& plan) {
+// With a room, the reading may read into rooms the test gives, and lines that are views of
+// them must still read the same once the reading is done: nothing is written there after a
+// block's lines were handed over.
+Reading InBlocks(const textfile::LineBlocks::Plan& plan, bool withRooms = false) {
     textfile::TextFile file(kDataFile);
     EXPECT_EQ(file.Reset(), 0);
     std::mutex mutex;
     std::map<std::size_t, std::string> seen;
+    std::vector<std::unique_ptr<char[]>> rooms;
+    std::vector<std::pair<const char*, const char*>> roomSpans;
+    std::vector<std::pair<std::string_view, std::string>> kept;
     std::size_t orderedUpTo = 0;
     const std::size_t lines = file.ReadInBlocks(
         kLinesPerEntry,
@@ -65,19 +74,33 @@ Reading InBlocks(const textfile::LineBlocks::Plan& plan) {
         },
         [&](const textfile::LineBlocks::Block& block) {
             std::map<std::size_t, std::string> mine;
+            std::vector<std::pair<std::string_view, std::string>> views;
             std::size_t expected = block.FirstLine();
             block.ForEachLine([&](std::size_t line, std::string_view text) {
                 EXPECT_EQ(line, expected++);
                 mine.emplace(line, text);
+                for (const auto& [from, to] : roomSpans)
+                    if (!text.empty() && !std::less<>()(text.data(), from) &&
+                        std::less<>()(text.data(), to))
+                        views.emplace_back(text, text);
             });
             EXPECT_EQ(expected, block.FirstLine() + block.LineCount());
             const std::lock_guard lock(mutex);
             for (auto& [line, text] : mine)
                 EXPECT_TRUE(seen.emplace(line, std::move(text)).second) << "line " << line;
+            kept.insert(kept.end(), views.begin(), views.end());
         },
-        plan);
+        plan,
+        withRooms ? textfile::LineBlocks::Room([&](std::size_t bytes) {
+            rooms.push_back(std::make_unique<char[]>(bytes));
+            roomSpans.emplace_back(rooms.back().get(), rooms.back().get() + bytes);
+            return rooms.back().get();
+        })
+                  : textfile::LineBlocks::Room());
     EXPECT_EQ(lines, orderedUpTo);
     EXPECT_EQ(seen.size(), lines);
+    for (const auto& [view, copy] : kept)
+        EXPECT_EQ(view, copy);
     Reading reading;
     for (const auto& [line, text] : seen) {
         EXPECT_EQ(line, reading.lines.size());
@@ -100,8 +123,9 @@ TEST_P(CutFile, ReadsTheLinesOneAtATimeReads) {
     const Cut& cut = GetParam();
     WriteBytes(kDataFile, cut.bytes);
     const Reading expected = OneAtATime();
-    const Reading got = InBlocks({cut.threads, cut.parts});
-    EXPECT_EQ(got.lines, expected.lines);
+    EXPECT_EQ(InBlocks({cut.threads, cut.parts}).lines, expected.lines);
+    // Read into the caller's room where it is read at once on one thread, the same.
+    EXPECT_EQ(InBlocks({cut.threads, cut.parts}, true).lines, expected.lines);
     // Reading changes nothing.
     EXPECT_EQ(ReadBytes(kDataFile), cut.bytes);
 }
@@ -137,6 +161,23 @@ std::string Lines(std::size_t count, const std::string& ending) {
     std::string bytes;
     for (std::size_t i = 0; i < count; ++i)
         bytes += "line " + std::to_string(i) + ending;
+    return bytes;
+}
+
+// Lines of every length up to a few vector widths, each with a CR at every place in it and
+// with none, ending in LF, CR LF and CR CR LF: the line ends are found sixteen bytes at a time
+// from wherever a line starts, and a CR at any place of those sixteen, or just before one,
+// must go.
+std::string CrsAtEveryPlace() {
+    std::string bytes;
+    for (std::size_t length = 0; length <= 40; ++length)
+        for (std::size_t cr = 0; cr <= length; ++cr)
+            for (const char* ending : {"\n", "\r\n", "\r\r\n"}) {
+                std::string line(length, 'x');
+                if (cr < length)
+                    line[cr] = '\r';
+                bytes += line + ending;
+            }
     return bytes;
 }
 
@@ -180,12 +221,17 @@ std::vector<Cut> Cuts() {
         {"OnlyLineEnds", "\n\r\n\n\r\n", {1}, 2},
         {"OnlyACtrlZ", "\x1A", {1}, 2},
         {"ManyBlocks", Lines(5000, "\r\n"), {777, 1, 3000}, 4},
+        {"CrsAtEveryPlace", CrsAtEveryPlace(), {100000}, 1},
+        {"LinesAfterTheFirstPartOneThread", Lines(50, "\r\n"), {100, 7, 30}, 1},
+        {"CrsAtEveryPlaceInParts", CrsAtEveryPlace(), {333, 17, 1000}, 3},
     };
     // Every cut of a small file into two parts, CR LF, lone CR and Ctrl-Z among its bytes.
     const std::string small = "ab\r\nc\rd\n\r\n\x1A"
                               "e\nf\r\n\x1A\ng";
-    for (std::size_t at = 1; at < small.size(); ++at)
+    for (std::size_t at = 1; at < small.size(); ++at) {
         cuts.push_back({"TwoParts", small, {at, small.size()}, 2});
+        cuts.push_back({"TwoPartsOneThread", small, {at, small.size()}, 1});
+    }
     return cuts;
 }
 

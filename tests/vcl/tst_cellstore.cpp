@@ -83,6 +83,7 @@ private slots:
     void removedRowsGoAndTheRestMoveUp();
     void fillFromThreadsMatchesSet_data();
     void fillFromThreadsMatchesSet();
+    void fillKeepsTextsInItsRoom();
     void numbersAreWrittenInPlace();
 };
 
@@ -458,6 +459,64 @@ void TestCellStore::fillFromThreadsMatchesSet() {
     QCOMPARE(filled.Get(3, rows + 5), std::string_view(Text(9, 100)));
     filled.SetRowCount(2);
     QCOMPARE(filled.Get(1, 1), expected.Get(1, 1));
+}
+
+// A fill given bytes in a room of its arena keeps the texts that lie there where they are,
+// and copies the others: the store reads both alike, counts the kept texts live and the rest
+// of the room garbage, and overwriting them later compacts the arena around what stays.
+void TestCellStore::fillKeepsTextsInItsRoom() {
+    constexpr int kRows = 3000;
+    auto text = [](int col, int row) {
+        return Text(row * 4 + col, static_cast<std::size_t>((row * 7 + col) % 400));
+    };
+    TCellStore expected(4, 2);
+    TCellStore filled(4, 2);
+    // The first data row holds a text before, as a grid filled again may.
+    for (TCellStore* store : {&expected, &filled})
+        store->Set(1, 1, Text(1, 300));
+    expected.SetRowCount(kRows + 1);
+    std::string bytes;
+    std::vector<std::size_t> starts;
+    for (int row = 1; row <= kRows; ++row)
+        for (int col = 1; col < 4; ++col) {
+            expected.Set(col, row, text(col, row));
+            // Columns 1 and 2 come from the room, a byte apart; column 3 from elsewhere.
+            if (col < 3) {
+                starts.push_back(bytes.size());
+                bytes += text(col, row) + '\n';
+            }
+        }
+    {
+        vcl::TCellFill fill(filled);
+        QVERIFY(fill.TakeRoom(std::size_t{3} * kMiB) == nullptr);
+        char* const room = fill.TakeRoom(bytes.size());
+        QVERIFY(room != nullptr);
+        QVERIFY(fill.TakeRoom(16) == nullptr);
+        std::copy(bytes.begin(), bytes.end(), room);
+        fill.Reserve(kRows + 1);
+        vcl::TCellFill::Writer writer(fill, 1000);
+        std::size_t next = 0;
+        for (int row = 1; row <= kRows; ++row) {
+            for (int col = 1; col < 3; ++col, ++next)
+                writer.Set(col, row, std::string_view(room + starts[next], text(col, row).size()));
+            writer.Set(3, row, text(3, row));
+        }
+    }
+    for (int row = 1; row <= kRows; ++row)
+        for (int col = 1; col < 4; ++col)
+            if (filled.Get(col, row) != expected.Get(col, row))
+                QFAIL(qPrintable(QString("cell %1, %2").arg(col).arg(row)));
+    QCOMPARE(filled.LiveBytes(), expected.LiveBytes());
+    // Most of what was kept in the room goes, and the arena is compacted.
+    const std::size_t arena = filled.ArenaBytes();
+    for (int row = 1; row <= kRows; ++row) {
+        filled.Set(1, row, "x");
+        filled.Set(3, row, "y");
+    }
+    QVERIFY2(filled.ArenaBytes() < arena, qPrintable(QString::number(filled.ArenaBytes())));
+    for (int row = 1; row <= kRows; ++row)
+        if (filled.Get(2, row) != expected.Get(2, row))
+            QFAIL(qPrintable(QString("row %1").arg(row)));
 }
 
 // Numbers go straight into their handles, across blocks and over texts that were there.

@@ -29,6 +29,8 @@ TCellFill::~TCellFill() {
     // goes back to the system.
     for (const Piece& piece : spare_)
         store_.garbage_ += piece.room;
+    // What the caller put in its room besides the kept texts is garbage too.
+    store_.garbage_ += roomSize_ - roomKept_;
     if (hasChunk_) {
         store_.chunks_[chunk_].Shrink(chunkUsed_);
         // The store's own texts go on in a chunk of their own.
@@ -47,7 +49,12 @@ void TCellFill::Reserve(int rows) {
             // never copied again.
             const bool busy = writers_ != 0;
             idle_.wait(lock, [this] { return writers_ == 0; });
-            store_.Reserve(busy ? std::max(rows, TCellStore::kBlockRows) : rows);
+            // Rows reserved with no Writer at work yet are all the fill makes, as a whole file
+            // counted first: they get a block of their size.
+            if (busy)
+                store_.Reserve(std::max(rows, TCellStore::kBlockRows));
+            else
+                store_.Reserve(rows, store_.rows_ <= fresh_);
         }
     } else if (wanted > store_.capacity_) {
         // Only their places: the Writers make the blocks, beside each other.
@@ -56,6 +63,19 @@ void TCellFill::Reserve(int rows) {
         store_.capacity_ = count << TCellStore::kBlockShift;
     }
     store_.rows_ = rows;
+}
+
+char* TCellFill::TakeRoom(std::size_t bytes) {
+    const std::lock_guard lock(mutex_);
+    if (bytes > TCellStore::kMaxChunkSize || store_.chunks_.size() >= TCellStore::kMaxChunks ||
+        roomSize_ != 0)
+        return nullptr;
+    store_.chunks_.emplace_back(bytes, PageMemory::Fill::Any);
+    char* const data = store_.chunks_.back().Data();
+    roomStart_ = reinterpret_cast<std::uintptr_t>(data);
+    roomSize_ = bytes;
+    roomOffset_ = TCellStore::Handle{store_.chunks_.size() - 1} << TCellStore::kChunkShift;
+    return data;
 }
 
 TCellFill::Writer::Writer(TCellFill& fill, std::size_t bytes) : fill_(fill), expected_(bytes) {
@@ -80,7 +100,8 @@ TCellFill::Writer::~Writer() {
         else
             fill_.spare_.push_back({tail_, room_, offset_});
     }
-    fill_.store_.live_ += live_;
+    fill_.store_.live_ += live_ + kept_;
+    fill_.roomKept_ += kept_;
     --fill_.writers_;
     fill_.idle_.notify_all();
 }
@@ -158,7 +179,8 @@ bool TCellFill::Writer::NextPiece(std::size_t least) {
         lock.unlock();
         PageMemory fresh;
         try {
-            fresh = PageMemory(size);
+            // Only the texts written are ever read.
+            fresh = PageMemory(size, PageMemory::Fill::Any);
         } catch (...) {
             lock.lock();
             fill_.makingChunk_ = false;

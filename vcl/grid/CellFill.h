@@ -17,7 +17,7 @@ namespace vcl {
 // few dozen KiB at a time. Nothing else may use the store meanwhile.
 class TCellFill {
 public:
-    explicit TCellFill(TCellStore& store) noexcept : store_(store) {}
+    explicit TCellFill(TCellStore& store) noexcept : store_(store), fresh_(store.rows_) {}
     // Gives the unused end of the arena's last chunk back.
     ~TCellFill();
     TCellFill(const TCellFill&) = delete;
@@ -27,6 +27,11 @@ public:
     // time; it waits while a Writer is at work when the store's first block must grow. Full
     // blocks are made when a Writer first needs them.
     void Reserve(int rows);
+
+    // Room in the arena for bytes the caller puts there itself, not zeroed, or nullptr when
+    // the arena cannot take them in one chunk. A text a Writer is given that lies in it is
+    // then kept where it is instead of being copied. Called at most once, before any Writer.
+    char* TakeRoom(std::size_t bytes);
 
     // One thread's writes, into rows made by Reserve; it ends before the next Reserve that
     // concerns its rows can come. Every cell is written once.
@@ -43,8 +48,17 @@ public:
         void Set(int col, int row, std::string_view text) {
             Handle handle = 0;
             const std::size_t size = text.size();
+            // Where the text lies in the caller's room, if it does (a text elsewhere is far
+            // from it, past its end or before its start, which wraps around).
+            const std::uintptr_t inRoom =
+                reinterpret_cast<std::uintptr_t>(text.data()) - fill_.roomStart_;
             if (size <= TCellStore::kMaxInline) {
                 handle = TCellStore::Inline(text);
+            } else if (inRoom < fill_.roomSize_ && size <= fill_.roomSize_ - inRoom &&
+                       size <= TCellStore::kMaxPooled) {
+                handle = TCellStore::kPooledTag | (Handle{size} << 8) |
+                         ((fill_.roomOffset_ + inRoom) << 24);
+                kept_ += size;
             } else if (size <= room_ && size <= TCellStore::kMaxPooled) {
                 TCellStore::CopyText(tail_, text.data(), size);
                 handle = TCellStore::kPooledTag | (Handle{size} << 8) | (offset_ << 24);
@@ -56,7 +70,9 @@ public:
                 handle = Outside(text);
             }
             Handle& cell = Cell(col, row);
-            if ((cell & TCellStore::kTagMask) > TCellStore::kMaxInline)
+            // A row made by this fill held nothing, and its handles need not be read: in a
+            // store filled from empty the writes then never wait for memory.
+            if (row < fill_.fresh_ && (cell & TCellStore::kTagMask) > TCellStore::kMaxInline)
                 Forget(cell);
             cell = handle;
         }
@@ -85,10 +101,14 @@ public:
         std::size_t room_ = 0;
         Handle offset_ = 0;
         std::size_t live_ = 0;
+        // Bytes of texts kept where they lie in the caller's room.
+        std::size_t kept_ = 0;
     };
 
 private:
     TCellStore& store_;
+    // The rows from here on were empty when the fill began.
+    const int fresh_;
     std::mutex mutex_;
     std::condition_variable idle_;
     int writers_ = 0;
@@ -103,6 +123,12 @@ private:
     char* chunkData_ = nullptr;
     std::size_t chunkSize_ = 0;
     std::size_t chunkUsed_ = 0;
+    // The caller's room (see TakeRoom): where it starts, its size, its arena offset, and the
+    // bytes of texts kept there.
+    std::uintptr_t roomStart_ = 0;
+    std::size_t roomSize_ = 0;
+    TCellStore::Handle roomOffset_ = 0;
+    std::size_t roomKept_ = 0;
     // What ended Writers left of their pieces, for the next ones.
     struct Piece {
         char* tail;

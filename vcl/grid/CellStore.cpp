@@ -13,6 +13,8 @@ namespace {
 constexpr std::size_t kFirstChunkSize = std::size_t{64} << 10;
 // The first block of a store grows from this many rows to a full block.
 constexpr int kFirstBlockRows = 16;
+// A block made for a known number of rows holds a multiple of this many.
+constexpr std::size_t kExactRows = 64;
 
 // Below this much garbage compaction is not worth a pass over every handle.
 constexpr std::size_t kMinGarbage = std::size_t{1} << 20;
@@ -166,15 +168,18 @@ void TCellStore::Compact() {
     }
 }
 
-void TCellStore::Reserve(int rows) {
+void TCellStore::Reserve(int rows, bool exact) {
     const auto wanted = static_cast<std::size_t>(rows);
     if (wanted <= capacity_)
         return;
     if (stride_ < kBlockRows) {
-        // The one block grows, by doubling, until it is a full one.
-        const int stride = static_cast<int>(std::min<std::size_t>(
-            kBlockRows,
-            std::bit_ceil(std::max(wanted, static_cast<std::size_t>(kFirstBlockRows)))));
+        // The one block grows, by doubling, until it is a full one; rows known in advance get
+        // a block of about their size, which is all written and zeroed.
+        const std::size_t size =
+            exact ? (std::max(wanted, static_cast<std::size_t>(kFirstBlockRows)) + kExactRows - 1) &
+                        ~(kExactRows - 1)
+                  : std::bit_ceil(std::max(wanted, static_cast<std::size_t>(kFirstBlockRows)));
+        const int stride = static_cast<int>(std::min<std::size_t>(kBlockRows, size));
         PageMemory fresh(Cells(stride, cols_) * sizeof(Handle));
         if (!blocks_.empty())
             for (int col = 0; col < cols_; ++col)

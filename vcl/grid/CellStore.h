@@ -205,7 +205,7 @@ private:
     void Release(Handle handle);
     void AddChunk();
     void SetTail(std::size_t used) noexcept;
-    void Reserve(int rows);
+    void Reserve(int rows, bool exact = false);
     void DropRows(int rows);
     void ZeroRows(int from, int to) noexcept;
     void MaybeCompact();

@@ -38,8 +38,8 @@ public:
         return spare;
     }
 
-    // The smallest kept mapping of at least size bytes, zeroed, or nullptr.
-    char* Take(std::size_t size, std::size_t& mappedSize) noexcept {
+    // The smallest kept mapping of at least size bytes, zeroed if asked, or nullptr.
+    char* Take(std::size_t size, std::size_t& mappedSize, bool zeroed) noexcept {
         char* data = nullptr;
         {
             const std::lock_guard lock(mutex_);
@@ -56,7 +56,8 @@ public:
                 kept_[i - 1] = kept_[i];
             --count_;
         }
-        std::memset(data, 0, size);
+        if (zeroed)
+            std::memset(data, 0, size);
         return data;
     }
 
@@ -98,8 +99,8 @@ private:
     std::size_t bytes_ = 0;
 };
 
-char* MapSmall(std::size_t size, std::size_t& mappedSize) noexcept {
-    if (char* const kept = SpareMappings::Get().Take(WholePages(size), mappedSize))
+char* MapSmall(std::size_t size, std::size_t& mappedSize, bool zeroed) noexcept {
+    if (char* const kept = SpareMappings::Get().Take(WholePages(size), mappedSize, zeroed))
         return kept;
     mappedSize = WholePages(size);
     int flags = MAP_PRIVATE | MAP_ANONYMOUS;
@@ -136,7 +137,8 @@ char* MapAligned(std::size_t size) noexcept {
 
 } // namespace
 
-PageMemory::PageMemory(std::size_t size) : size_(size) {
+PageMemory::PageMemory(std::size_t size, Fill fill) : size_(size) {
+    const bool zeroed = fill == Fill::Zeroes;
     if (size == 0)
         return;
 #if defined(__linux__)
@@ -144,14 +146,14 @@ PageMemory::PageMemory(std::size_t size) : size_(size) {
         data_ = MapAligned(size);
         mappedSize_ = WholePages(size);
     } else if (size >= kMapFrom) {
-        data_ = MapSmall(size, mappedSize_);
+        data_ = MapSmall(size, mappedSize_, zeroed);
     }
     mapped_ = data_ != nullptr;
     if (!mapped_)
         mappedSize_ = 0;
 #endif
     if (data_ == nullptr)
-        data_ = static_cast<char*>(std::calloc(size, 1));
+        data_ = static_cast<char*>(zeroed ? std::calloc(size, 1) : std::malloc(size));
     if (data_ == nullptr)
         throw std::bad_alloc();
 }

@@ -4,13 +4,16 @@
 
 namespace vcl {
 
-// A zeroed block of memory for the grid's bulk storage. Large blocks come straight from the
-// system in huge pages where it offers them: a fresh small page costs a fault on its first
-// write, and a store of a million rows writes tens of thousands of them.
+// A block of memory for the grid's bulk storage, zeroed where that is asked for. Large blocks come
+// straight from the system in huge pages where it offers them: a fresh small page costs a fault on
+// its first write, and a store of a million rows writes tens of thousands of them.
 class PageMemory {
 public:
     PageMemory() noexcept = default;
-    explicit PageMemory(std::size_t size);
+    // Zeroed unless the caller writes every byte it reads: a block the system gives is zero
+    // anyway, but one kept from before or from the heap is zeroed only when asked.
+    enum class Fill { Zeroes, Any };
+    explicit PageMemory(std::size_t size, Fill fill = Fill::Zeroes);
     ~PageMemory();
     PageMemory(PageMemory&& other) noexcept;
     PageMemory& operator=(PageMemory&& other) noexcept;
