@@ -80,6 +80,19 @@ void Sync(int fd) {
     }
 }
 
+void StartWriteBack(int fd, off_t offset, std::size_t size) noexcept {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+    // Not through the fault seam: nothing depends on it, and a failure changes nothing.
+    while (::sync_file_range(fd, offset, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE) != 0 &&
+           errno == EINTR) {
+    }
+#else
+    static_cast<void>(fd);
+    static_cast<void>(offset);
+    static_cast<void>(size);
+#endif
+}
+
 void Truncate(int fd, off_t length) {
     while (FaultPlan::Fails(FaultPlan::Call::Truncate) || ::ftruncate(fd, length) != 0) {
         if (errno != EINTR)
