@@ -9,7 +9,7 @@ namespace csv {
 ChunkRead::ChunkRead(Read read, textfile::FileOffset offset, std::size_t chunkBytes, int threads,
                      const std::function<Parse()>& makeParse)
     : read_(std::move(read)), chunkBytes_(std::max<std::size_t>(chunkBytes, 1)), offset_(offset),
-      slots_(static_cast<std::size_t>(threads) * 2 + 2) {
+      slots_(static_cast<std::size_t>(threads) + 2) {
     try {
         for (int i = 0; i < threads; ++i)
             threads_.emplace_back([this, makeParse] { Run(makeParse); });

@@ -14,6 +14,8 @@ namespace {
 
 // An entry or two stay in memory until Commit; only a very long append writes before that.
 constexpr std::size_t kPendingLimit = std::size_t{1} << 20;
+// From this much room on, the kept bytes ask for large pages.
+constexpr std::size_t kLargeReserve = std::size_t{4} << 20;
 
 } // namespace
 
@@ -57,6 +59,9 @@ void AppendingWriter::WriteLines(std::span<const std::string_view> lines) {
 
 void AppendingWriter::Reserve(std::size_t bytes) {
     added_.reserve(added_.size() + bytes);
+    // Tens of MiB of new lines fill fresh memory: in large pages they take far fewer faults.
+    if (added_.capacity() >= kLargeReserve)
+        io::PreferLargePages(added_.data(), added_.capacity());
 }
 
 void AppendingWriter::Commit() {

@@ -30,6 +30,10 @@ void Sync(NativeHandle fd);
 // where the system has no such call, or it fails, nothing happens.
 void StartWriteBack(NativeHandle fd, FileOffset offset, std::size_t size) noexcept;
 
+// Asks the system to back the memory [start, start + size) with large pages as it is first
+// touched, so that filling a large buffer takes fewer page faults. Only a hint, as above.
+void PreferLargePages(void* start, std::size_t size) noexcept;
+
 // Cuts the file back to length; a failure raises and leaves the length as it was.
 void Truncate(NativeHandle fd, FileOffset length);
 

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace textfile::io {
@@ -89,6 +91,20 @@ void StartWriteBack(int fd, off_t offset, std::size_t size) noexcept {
 #else
     static_cast<void>(fd);
     static_cast<void>(offset);
+    static_cast<void>(size);
+#endif
+}
+
+void PreferLargePages(void* start, std::size_t size) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only the whole pages inside the range.
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(kPage - 1);
+    if (end > begin)
+        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    static_cast<void>(start);
     static_cast<void>(size);
 #endif
 }
