@@ -307,8 +307,12 @@ TEST(ReadingLarge, FailedReadInChunksRaisesInItsPlace) {
     std::string bytes;
     std::vector<Entry> expected;
     for (int i = 0; i < 2000; ++i) {
-        bytes += "n" + std::to_string(i) + ";d;1\r\n";
-        expected.push_back({"n" + std::to_string(i), "d", "1"});
+        // Appended piece by piece: GCC 12 sees a false overlap in "n" + a temporary.
+        std::string name(1, 'n');
+        name += std::to_string(i);
+        bytes += name;
+        bytes += ";d;1\r\n";
+        expected.push_back({name, "d", "1"});
     }
     WriteBytes(kName, bytes);
     for (std::uint64_t k = 1;; ++k) {
