@@ -5,6 +5,7 @@
 #include "FileIdentity.h"
 #include "support/AppFixture.h"
 
+#include "RecordGrid.h"
 #include "Unit1.h"
 
 #include "csv/CsvReader.h"
@@ -131,6 +132,9 @@ private slots:
     void importAppendsAndShowsTheFirstImported();
     void importIntoAMissingCatalogue();
     void importWithoutEntriesChangesNothing();
+    void importIntoAnEmptyGridShowsWhatARefillShows_data();
+    void importIntoAnEmptyGridShowsWhatARefillShows();
+    void refusedImportIntoAnEmptyCatalogueLeavesItsEmptyRow();
     void importRefusesAndAddsNothing_data();
     void importRefusesAndAddsNothing();
     void importOfAMissingFileIsTheIoBox();
@@ -296,6 +300,75 @@ void CsvTest::importIntoAMissingCatalogue() {
     QCOMPARE(Import("in.csv"), QStringList{Added(1)});
     QCOMPARE(app_->ReadData(), QByteArray("a\r\nb\r\nc\r\n"));
     QCOMPARE(Form1->StringGrid1->Row(), 1);
+}
+
+// A grid that shows no entry takes the imported ones as they are appended: it must then show
+// exactly what filling it anew from the file shows, numbers, order and current row alike, and
+// where the file held more than the grid showed (another program wrote it, a Ctrl-Z at its
+// start, an empty entry) it is filled from the file after all.
+void CsvTest::importIntoAnEmptyGridShowsWhatARefillShows_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("behind");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("a few") << QByteArray() << QByteArray() << 3 << false;
+    QTest::newRow("many, in chunks on other threads")
+        << QByteArray() << QByteArray() << 100000 << false;
+    QTest::newRow("many, sorted by name") << QByteArray() << QByteArray() << 100000 << true;
+    QTest::newRow("written by another program meanwhile")
+        << QByteArray() << kTwo << 100000 << false;
+    QTest::newRow("one entry of empty texts")
+        << QByteArray("\r\n\r\n\r\n") << QByteArray() << 100000 << false;
+    QTest::newRow("a Ctrl-Z at the start") << QByteArray("\x1Atail") << QByteArray() << 3 << false;
+}
+
+void CsvTest::importIntoAnEmptyGridShowsWhatARefillShows() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, behind);
+    QFETCH(int, entries);
+    QFETCH(bool, sorted);
+    app_->WriteData(before);
+    app_->CreateForms();
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    if (sorted)
+        Form1->SortByName();
+    if (!behind.isEmpty())
+        app_->WriteData(behind);
+    QByteArray csv = kHeader;
+    for (int i = 0; i < entries; ++i)
+        csv += "Имя " + QByteArray::number(entries - i) + ";Диск длиннее восьми;" +
+               QByteArray::number(i % 7) + "\r\n";
+    WriteFile(app_->Path("in.csv"), csv);
+    QCOMPARE(Import("in.csv"), QStringList{Added(entries)});
+
+    QList<QStringList> shown;
+    for (int col = 0; col <= 3; ++col)
+        shown << GridColumn(col);
+    const int row = grid.Row();
+    RefillGrid(grid, true);
+    NumberRows(grid);
+    for (int col = 0; col <= 3; ++col)
+        QVERIFY2(GridColumn(col) == shown[col], qPrintable(QString("column %1").arg(col)));
+    // The first imported entry is current, wherever the order shows it.
+    QCOMPARE(EntryOf(grid, row), EntryCount(grid) - entries + 1);
+}
+
+// Refused after rows were filled in: the grid shows its one empty row again.
+void CsvTest::refusedImportIntoAnEmptyCatalogueLeavesItsEmptyRow() {
+    app_->WriteData("");
+    app_->CreateForms();
+    QByteArray many;
+    for (int i = 0; i < 200000; ++i)
+        many += "name;disk;date\r\n";
+    WriteFile(app_->Path("in.csv"), many + "x;y;z;w\r\n");
+    QList<int> icons;
+    QCOMPARE(Import("in.csv", &icons).size(), 1);
+    QCOMPARE(icons, QList<int>{QMessageBox::Critical});
+    QCOMPARE(app_->ReadData(), QByteArray());
+    QCOMPARE(Form1->StringGrid1->RowCount(), 2);
+    for (int col = 0; col <= 3; ++col)
+        QCOMPARE(GridColumn(col), QStringList{col == 0 ? "1" : ""});
+    QCOMPARE(Leftovers(), QStringList());
 }
 
 void CsvTest::importWithoutEntriesChangesNothing() {
