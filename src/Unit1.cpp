@@ -432,23 +432,7 @@ void TForm1::ImportCsv(const std::string& path) {
 // Every entry of the file or the text, or none: what cannot be an entry is named and nothing
 // is added.
 void TForm1::ImportEntries(csv::CsvReader& csvFile) {
-    vcl::TStringGrid& grid = *StringGrid1;
-    // A grid that shows no entry and no filter takes the new entries as they are appended: a
-    // refill would show just them if the file held nothing before them, which the change
-    // tells at the end; otherwise the grid is filled anew from the file after all.
-    const bool fillHere = !grid.Filtered() && !grid.Filtering() && EntryCount(grid) == 0;
-    // What the grid showed before, for a failure after rows were filled here.
-    auto cutBack = [&] {
-        if (!fillHere)
-            return;
-        grid.SuspendOrder();
-        grid.SetRowCount(2);
-        for (int col = 1; col <= 3; ++col)
-            grid.SetCell(col, 1, {});
-        NumberRows(grid);
-    };
     int added = 0;
-    bool filled = false;
     try {
         csvFile.Open();
         // Opened at the first entry, so that a file without one changes nothing. A refusal
@@ -457,7 +441,7 @@ void TForm1::ImportEntries(csv::CsvReader& csvFile) {
         textfile::TextFile file(RecordFileName);
         // The entries go to the file a block at a time, their lines in one call, while the
         // blocks after them are parsed.
-        auto append = [&](std::span<const std::string_view> lines, vcl::TCellFill* cells) {
+        csvFile.ReadInBlocks([&](std::span<const std::string_view> lines) {
             if (!file.IsOpen()) {
                 OpenForAppending(file);
                 // The entries' lines take about the CSV's bytes: a little more where each
@@ -465,48 +449,19 @@ void TForm1::ImportEntries(csv::CsvReader& csvFile) {
                 file.Reserve(csvFile.Size() + csvFile.Size() / 8);
             }
             file.WriteLines(lines);
-            const int first = added + 1;
             added += static_cast<int>(lines.size() / LinesPerEntry);
-            if (cells == nullptr)
-                return;
-            std::size_t bytes = 0;
-            for (const std::string_view line : lines)
-                bytes += line.size();
-            cells->Reserve(added + 1);
-            vcl::TCellFill::Writer writer(*cells, bytes);
-            for (std::size_t i = 0; i < lines.size(); ++i)
-                writer.Set(static_cast<int>(i % LinesPerEntry) + 1,
-                           first + static_cast<int>(i / LinesPerEntry), lines[i]);
-        };
-        if (fillHere) {
-            grid.SuspendOrder();
-            grid.FillRows([&](vcl::TCellFill& cells) {
-                csvFile.ReadInBlocks(
-                    [&](std::span<const std::string_view> lines) { append(lines, &cells); });
-            });
-        } else {
-            csvFile.ReadInBlocks(
-                [&](std::span<const std::string_view> lines) { append(lines, nullptr); });
-        }
+        });
         // The whole import is one change for Ctrl+Z.
-        if (file.IsOpen()) {
-            textfile::Change change = file.CloseKeepingChange();
-            filled = fillHere && change.AppendedToEmpty();
-            KeepChange(std::move(change), 0);
-        }
+        if (file.IsOpen())
+            KeepChange(file.CloseKeepingChange(), 0);
     } catch (const csv::ERefusal& refusal) {
-        cutBack();
         vcl::Application->ShowError(QString::fromUtf8(refusal.what()));
         return;
-    } catch (...) {
-        cutBack();
-        throw;
     }
-    if (!filled)
-        RefillGrid(grid, true);
-    NumberRows(grid);
+    RefillGrid(*StringGrid1, true);
+    NumberRows(*StringGrid1);
     if (added > 0)
-        ShowEntry(grid, grid.DataRowCount() - added);
+        ShowEntry(*StringGrid1, StringGrid1->DataRowCount() - added);
     vcl::Application->ShowInformation(QString::fromUtf8("Добавлено записей: %1.").arg(added));
 }
 

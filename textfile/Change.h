@@ -30,10 +30,6 @@ public:
                             ByteEdits edits) noexcept;
 
     [[nodiscard]] bool IsKept() const noexcept { return kind_ != Kind::None; }
-    // Of an append, whether the file held no byte before the bytes it added.
-    [[nodiscard]] bool AppendedToEmpty() const noexcept {
-        return kind_ == Kind::Append && before_.size == 0;
-    }
     // What it holds in memory, about.
     [[nodiscard]] std::size_t KeptBytes() const noexcept {
         return sizeof(Change) + added_.size() + edits_.KeptBytes();

@@ -142,6 +142,7 @@ private slots:
     void undoTakesTheWholeImportBack();
     void importOfTheCatalogueItself();
     void exportThenImportGivesTheSameEntries();
+    void importFailuresLeaveTheOldOrTheNewCatalogue_data();
     void importFailuresLeaveTheOldOrTheNewCatalogue();
     void keysAskInRussianDialogs_data();
     void keysAskInRussianDialogs();
@@ -302,10 +303,9 @@ void CsvTest::importIntoAMissingCatalogue() {
     QCOMPARE(Form1->StringGrid1->Row(), 1);
 }
 
-// A grid that shows no entry takes the imported ones as they are appended: it must then show
-// exactly what filling it anew from the file shows, numbers, order and current row alike, and
-// where the file held more than the grid showed (another program wrote it, a Ctrl-Z at its
-// start, an empty entry) it is filled from the file after all.
+// After an import into a grid that shows no entry, the grid shows exactly what filling it anew
+// from the file shows, numbers, order and current row alike, also where the file held more
+// than the grid showed (another program wrote it, a Ctrl-Z at its start, an empty entry).
 void CsvTest::importIntoAnEmptyGridShowsWhatARefillShows_data() {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("behind");
@@ -353,7 +353,7 @@ void CsvTest::importIntoAnEmptyGridShowsWhatARefillShows() {
     QCOMPARE(EntryOf(grid, row), EntryCount(grid) - entries + 1);
 }
 
-// Refused after rows were filled in: the grid shows its one empty row again.
+// Refused after many entries: the grid still shows its one empty row.
 void CsvTest::refusedImportIntoAnEmptyCatalogueLeavesItsEmptyRow() {
     app_->WriteData("");
     app_->CreateForms();
@@ -500,11 +500,20 @@ void CsvTest::exportThenImportGivesTheSameEntries() {
 
 // Every call the import makes fails in turn: the catalogue is the old one or the old one with
 // every new entry, and a failure's box says which failure it was.
+// Into a catalogue with entries, and into an empty one: after every failure the file is the
+// old or the new one, and the grid shows what it holds.
+void CsvTest::importFailuresLeaveTheOldOrTheNewCatalogue_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("two entries") << kTwo;
+    QTest::newRow("empty") << QByteArray();
+}
+
 void CsvTest::importFailuresLeaveTheOldOrTheNewCatalogue() {
+    QFETCH(QByteArray, before);
     const QByteArray csv = kHeader + "n1;d1;t1\r\nn2;d2;t2\r\n";
-    const QByteArray after = kTwo + "n1\r\nd1\r\nt1\r\nn2\r\nd2\r\nt2\r\n";
+    const QByteArray after = before + "n1\r\nd1\r\nt1\r\nn2\r\nd2\r\nt2\r\n";
     const int error = kIoError;
-    app_->WriteData(kTwo);
+    app_->WriteData(before);
     app_->CreateForms();
     WriteFile(app_->Path("in.csv"), csv);
     for (const FaultPlan::Call call :
@@ -512,7 +521,9 @@ void CsvTest::importFailuresLeaveTheOldOrTheNewCatalogue() {
           FaultPlan::Call::Write, FaultPlan::Call::Sync, FaultPlan::Call::Truncate,
           FaultPlan::Call::Close, FaultPlan::Call::Status, FaultPlan::Call::List}) {
         for (std::uint64_t k = 1;; ++k) {
-            app_->WriteData(kTwo);
+            app_->WriteData(before);
+            RefillGrid(*Form1->StringGrid1, true);
+            NumberRows(*Form1->StringGrid1);
             QStringList boxes;
             bool injected = false;
             {
@@ -523,7 +534,17 @@ void CsvTest::importFailuresLeaveTheOldOrTheNewCatalogue() {
             }
             const QString where = QString("call %1, k %2").arg(int(call)).arg(k);
             const QByteArray now = app_->ReadData();
-            QVERIFY2(now == kTwo || now == after, qPrintable(where));
+            QVERIFY2(now == before || now == after, qPrintable(where));
+            // The grid shows the file, unless the refill after a whole import is what failed.
+            if (now == before || boxes.value(0) == Added(2)) {
+                QList<QStringList> shown;
+                for (int col = 0; col <= 3; ++col)
+                    shown << GridColumn(col);
+                RefillGrid(*Form1->StringGrid1, true);
+                NumberRows(*Form1->StringGrid1);
+                for (int col = 0; col <= 3; ++col)
+                    QVERIFY2(GridColumn(col) == shown[col], qPrintable(where));
+            }
             QCOMPARE(boxes.size(), 1);
             if (now == after)
                 QVERIFY2(boxes.front() == Added(2) || boxes.front().startsWith("I/O error"),
@@ -537,7 +558,9 @@ void CsvTest::importFailuresLeaveTheOldOrTheNewCatalogue() {
         }
     }
     // And the next import works.
-    app_->WriteData(kTwo);
+    app_->WriteData(before);
+    RefillGrid(*Form1->StringGrid1, true);
+    NumberRows(*Form1->StringGrid1);
     QCOMPARE(Import("in.csv"), QStringList{Added(2)});
     QCOMPARE(app_->ReadData(), after);
 }
