@@ -21,6 +21,10 @@ BlockBuffer::BlockBuffer(std::string name)
     : file_(std::move(name)), own_(std::make_unique<unsigned char[]>(kBlock + kAhead)),
       data_(own_.get()) {}
 
+BlockBuffer::BlockBuffer() : file_(std::string()), inMemory_(true) {
+    ended_ = true;
+}
+
 BlockBuffer::~BlockBuffer() = default;
 
 BlockBuffer::BlockBuffer(Text text)
@@ -32,12 +36,22 @@ int BlockBuffer::Open() noexcept {
     return inMemory_ ? 0 : file_.Open();
 }
 
-void BlockBuffer::Rewind() {
+void BlockBuffer::Rewind(textfile::FileOffset offset) {
     ahead_.reset();
     data_ = own_.get();
     at_ = end_ = 0;
-    next_ = 0;
+    next_ = offset;
     ended_ = false;
+    blocksRead_ = 0;
+}
+
+void BlockBuffer::View(const unsigned char* bytes, std::size_t size) noexcept {
+    ahead_.reset();
+    data_ = bytes;
+    at_ = 0;
+    end_ = size;
+    next_ = static_cast<textfile::FileOffset>(size);
+    ended_ = true;
 }
 
 void BlockBuffer::TakeAhead(std::size_t kept) {
@@ -57,6 +71,14 @@ void BlockBuffer::TakeAhead(std::size_t kept) {
 bool BlockBuffer::Refill(std::size_t count) {
     while (end_ - at_ < count && !ended_) {
         const std::size_t kept = end_ - at_;
+        // A file of more than a block: the rest is read ahead while this block is parsed.
+        if (!ahead_ && !inMemory_ && blocksRead_ > 0) {
+            try {
+                ahead_ = std::make_unique<BlockReadAhead>(file_, next_, kAheadBlock, kAhead);
+            } catch (const std::system_error&) {
+                // No thread to be had: read here, which is only slower.
+            }
+        }
         if (ahead_) {
             TakeAhead(kept);
             continue;
@@ -65,27 +87,20 @@ bool BlockBuffer::Refill(std::size_t count) {
         data_ = own_.get();
         at_ = 0;
         end_ = kept;
-        const std::size_t got = ReadBlock(data_ + end_, kBlock);
+        const std::size_t got = ReadAt(own_.get() + end_, kBlock, next_);
         if (got < kBlock)
             ended_ = true;
         end_ += got;
         next_ += static_cast<textfile::FileOffset>(got);
-        // A file of more than a block: the rest is read ahead while this block is parsed.
-        if (!ended_ && !inMemory_ && next_ == static_cast<textfile::FileOffset>(kBlock)) {
-            try {
-                ahead_ = std::make_unique<BlockReadAhead>(file_, next_, kAheadBlock, kAhead);
-            } catch (const std::system_error&) {
-                // No thread to be had: read here, which is only slower.
-            }
-        }
+        ++blocksRead_;
     }
     return end_ - at_ >= count;
 }
 
-std::size_t BlockBuffer::ReadBlock(unsigned char* to, std::size_t size) {
+std::size_t BlockBuffer::ReadAt(unsigned char* to, std::size_t size, textfile::FileOffset offset) {
     if (!inMemory_)
-        return file_.ReadAt(reinterpret_cast<char*>(to), size, next_);
-    const auto at = static_cast<std::size_t>(next_);
+        return file_.ReadAt(reinterpret_cast<char*>(to), size, offset);
+    const auto at = static_cast<std::size_t>(offset);
     const std::size_t got = at < text_.size() ? std::min(size, text_.size() - at) : 0;
     std::memcpy(to, text_.data() + at, got);
     return got;

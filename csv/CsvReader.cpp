@@ -1,5 +1,6 @@
 #include "csv/CsvReader.h"
 
+#include "csv/ChunkRead.h"
 #include "csv/CsvFormat.h"
 #include "csv/ERefusal.h"
 #include "csv/Utf8Run.h"
@@ -10,6 +11,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace csv {
@@ -84,6 +89,11 @@ bool SameWord(const std::string& field, std::u32string_view word) {
 CsvReader::CsvReader(std::string name) : buffer_(std::move(name)) {}
 
 CsvReader::CsvReader(BlockBuffer::Text text) : buffer_(std::move(text)), tabFirst_(true) {}
+
+CsvReader::CsvReader(const CsvReader& settings, ChunkOnly)
+    : encoding_(settings.encoding_), marked_(settings.marked_), separator_(settings.separator_),
+      tabFirst_(settings.tabFirst_), unquotedScan_(settings.unquotedScan_),
+      quotedScan_(settings.quotedScan_) {}
 
 void CsvReader::Open() {
     if (const int error = buffer_.Open(); error != 0)
@@ -208,6 +218,98 @@ bool CsvReader::Next(Entry& entry) {
         }
         return true;
     }
+}
+
+void CsvReader::ReadInBlocks(const Visit& visit, std::size_t chunkBytes, int threads) {
+    if (!buffer_.Ensure(1))
+        return;
+    if (threads <= 0) {
+        // The calling thread appends what the others parse.
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        threads = std::clamp(cores - 1, 1, 3);
+    }
+    if (buffer_.Ended() && buffer_.Available() <= chunkBytes) {
+        ReadHere(visit);
+        return;
+    }
+    std::optional<ChunkRead> chunks;
+    try {
+        chunks.emplace(
+            [this](unsigned char* to, std::size_t size, textfile::FileOffset offset) {
+                return buffer_.ReadAt(to, size, offset);
+            },
+            buffer_.Offset(), chunkBytes, threads,
+            [this]() -> ChunkRead::Parse {
+                auto reader = std::make_shared<CsvReader>(*this, ChunkOnly{});
+                return [reader](std::span<const unsigned char> bytes, EntryBlock& block) {
+                    return reader->ReadChunk(bytes, block);
+                };
+            });
+    } catch (const std::system_error&) {
+        // No thread to be had: all of it here, which is only slower.
+        ReadHere(visit);
+        return;
+    }
+    ChunkRead::Chunk chunk;
+    while (chunks->Next(chunk)) {
+        if (!chunk.parsed) {
+            // The chunk's first record begins at its first byte, on line_: read on from there
+            // as Next reads, to name what is refused.
+            chunks.reset();
+            buffer_.Rewind(chunk.offset);
+            ReadHere(visit);
+            return;
+        }
+        EntryBlock& block = *chunk.block;
+        line_ += block.LineEnds();
+        if (block.Entries() == 0)
+            continue;
+        if (std::exchange(first_, false) && block.HeaderFirst())
+            block.DropFirst();
+        if (block.Entries() > 0)
+            visit(block.Lines());
+    }
+}
+
+void CsvReader::ReadHere(const Visit& visit) {
+    EntryBlock block;
+    constexpr std::size_t kEntries = 1024;
+    try {
+        while (ReadRecord()) {
+            if (std::exchange(first_, false) && IsHeader())
+                continue;
+            block.Add(fields_, used_);
+            if (block.Entries() == kEntries) {
+                visit(block.Lines());
+                block.Clear();
+            }
+        }
+    } catch (const ERefusal&) {
+        // Every entry before the one refused is handed over first, as Next gives them.
+        if (block.Entries() > 0)
+            visit(block.Lines());
+        throw;
+    }
+    if (block.Entries() > 0)
+        visit(block.Lines());
+}
+
+bool CsvReader::ReadChunk(std::span<const unsigned char> bytes, EntryBlock& block) {
+    buffer_.View(bytes.data(), bytes.size());
+    block.Clear();
+    line_ = 1;
+    first_ = true;
+    try {
+        while (ReadRecord()) {
+            if (std::exchange(first_, false))
+                block.SetHeaderFirst(IsHeader());
+            block.Add(fields_, used_);
+        }
+    } catch (const ERefusal&) {
+        return false;
+    }
+    block.SetLineEnds(line_ - 1);
+    return true;
 }
 
 bool CsvReader::IsHeader() const {

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "csv/BlockBuffer.h"
+#include "csv/EntryBlock.h"
 #include "csv/FieldScan.h"
 
 #include "textfile/AnsiString.h"
 
 #include <array>
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace csv {
 
@@ -33,6 +37,8 @@ public:
 
     [[nodiscard]] Encoding GetEncoding() const noexcept { return encoding_; }
     [[nodiscard]] char Separator() const noexcept { return separator_; }
+    // The bytes of the file, once open, or of the text.
+    [[nodiscard]] std::size_t Size() const noexcept { return buffer_.Size(); }
 
     // The next entry, its texts in the code page; false after the last one. What cannot
     // become an entry raises ERefusal, naming its line.
@@ -41,8 +47,32 @@ public:
     // The line, from 1, that the last record read began on.
     [[nodiscard]] long long Line() const noexcept { return recordLine_; }
 
+    // Right after Open: every entry, as Next gives them, handed to visit on this thread a
+    // block at a time in the file's order, three lines an entry. Data of more than a chunk is
+    // read in chunks of whole lines that up to threads other threads parse side by side
+    // (0: as many as the machine has cores for, at most three) while visit takes the blocks
+    // before. Raises as Next does, once every entry before the one it names is visited.
+    using Visit = std::function<void(std::span<const std::string_view> lines)>;
+    static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+    void ReadInBlocks(const Visit& visit, std::size_t chunkBytes = kChunkBytes, int threads = 0);
+
+private:
+    struct ChunkOnly {
+        explicit ChunkOnly() = default;
+    };
+
+public:
+    // A reader with the encoding and separator of settings, for chunks of its data; only
+    // the reader itself can name ChunkOnly.
+    CsvReader(const CsvReader& settings, ChunkOnly);
+
 private:
     void Inspect();
+    // Reads the records of a chunk of whole lines that begins with a record into block;
+    // false when one of them cannot be an entry, or runs past the chunk's end.
+    bool ReadChunk(std::span<const unsigned char> bytes, EntryBlock& block);
+    // The entries from the position on, in blocks, here.
+    void ReadHere(const Visit& visit);
     // One record's fields; false at the end of the file.
     bool ReadRecord();
     void ReadField(std::string& field);

@@ -1,6 +1,7 @@
 // Any bytes as a CSV file to import: read into entries, or refused. Nothing may crash, hang or
-// leak; no entry may hold a line end; and whatever was read must come back the same once
-// written as CSV and read again.
+// leak; no entry may hold a line end; whatever was read must come back the same once written
+// as CSV and read again; and read in chunks on other threads it must give the same entries,
+// or the same refusal of the same line.
 
 #include "ScratchFolder.h"
 
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -48,6 +50,31 @@ std::vector<Entry> ReadAll(const char* name) {
     return entries;
 }
 
+// The entries read in chunks of chunkBytes on two threads, up to a refusal, whose reason and
+// line go to reason and line (line 0 without one).
+std::vector<Entry> ReadInChunks(const char* name, std::size_t chunkBytes,
+                                csv::ERefusal::Reason& reason, long long& line) {
+    csv::CsvReader reader(name);
+    std::vector<Entry> entries;
+    line = 0;
+    try {
+        reader.Open();
+        reader.ReadInBlocks(
+            [&](std::span<const std::string_view> lines) {
+                if (lines.size() % 3 != 0)
+                    Fail("a block of lines that are no whole entries");
+                for (std::size_t i = 0; i < lines.size(); i += 3)
+                    entries.push_back({std::string(lines[i]), std::string(lines[i + 1]),
+                                       std::string(lines[i + 2])});
+            },
+            chunkBytes, 2);
+    } catch (const csv::ERefusal& refusal) {
+        reason = refusal.GetReason();
+        line = refusal.Line();
+    }
+    return entries;
+}
+
 // The reader's vector path through the bytes from every alignment of a block reads and writes
 // just what the plain one does, inside quotes and outside.
 void CompareRuns(const std::uint8_t* data, std::size_t size) {
@@ -75,16 +102,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CompareRuns(data, size);
     EnterScratchFolder("csv_fuzz");
     WriteBytes("in.csv", std::string_view(reinterpret_cast<const char*>(data), size));
+    // Chunks of 1 to 16 bytes, so that even a short input is cut in many places.
+    csv::ERefusal::Reason chunkReason{};
+    long long chunkLine = 0;
+    const std::vector<Entry> chunked =
+        ReadInChunks("in.csv", size == 0 ? 1 : 1 + data[size - 1] % 16, chunkReason, chunkLine);
     std::vector<Entry> entries;
+    csv::CsvReader reader("in.csv");
     try {
-        entries = ReadAll("in.csv");
+        reader.Open();
+        Entry entry;
+        while (reader.Next(entry))
+            entries.push_back(entry);
     } catch (const csv::ERefusal& refusal) {
         if (refusal.Line() < 1 || std::string_view(refusal.what()).empty())
             Fail("a refusal without its line");
+        if (chunkLine != refusal.Line() || chunkReason != refusal.GetReason())
+            Fail("read in chunks, another refusal or another line");
+        if (chunked != entries)
+            Fail("read in chunks, other entries before the refusal");
         return 0;
     } catch (const textfile::EInOutError&) {
         Fail("an input/output failure reading a plain file");
     }
+    if (chunkLine != 0 || chunked != entries)
+        Fail("read in chunks, other entries");
     for (const Entry& entry : entries)
         for (const std::string& field : entry)
             if (field.find_first_of("\r\n") != std::string::npos)

@@ -439,27 +439,18 @@ void TForm1::ImportEntries(csv::CsvReader& csvFile) {
         // or a failure ends the append without its close, which cuts it back to what the
         // file held before.
         textfile::TextFile file(RecordFileName);
-        // The entries go to the file a block at a time, their lines in one call.
-        std::vector<csv::CsvReader::Entry> entries(1024);
-        std::vector<std::string_view> lines;
-        std::size_t held = 0;
-        auto writeHeld = [&] {
-            if (held == 0)
-                return;
-            lines.clear();
-            for (std::size_t i = 0; i < held; ++i)
-                lines.insert(lines.end(), entries[i].begin(), entries[i].end());
-            file.WriteLines(lines);
-            added += static_cast<int>(held);
-            held = 0;
-        };
-        while (csvFile.Next(entries[held])) {
-            if (!file.IsOpen())
+        // The entries go to the file a block at a time, their lines in one call, while the
+        // blocks after them are parsed.
+        csvFile.ReadInBlocks([&](std::span<const std::string_view> lines) {
+            if (!file.IsOpen()) {
                 OpenForAppending(file);
-            if (++held == entries.size())
-                writeHeld();
-        }
-        writeHeld();
+                // The entries' lines take about the CSV's bytes: a little more where each
+                // separator becomes a CR LF, less where UTF-8 takes two bytes a letter.
+                file.Reserve(csvFile.Size() + csvFile.Size() / 8);
+            }
+            file.WriteLines(lines);
+            added += static_cast<int>(lines.size() / LinesPerEntry);
+        });
         // The whole import is one change for Ctrl+Z.
         if (file.IsOpen())
             KeepChange(file.CloseKeepingChange(), 0);

@@ -5,6 +5,7 @@
 #include "textfile/Io.h"
 #include "textfile/SpreadFingerprint.h"
 
+#include <cstring>
 #include <utility>
 
 namespace textfile {
@@ -13,6 +14,8 @@ namespace {
 
 // An entry or two stay in memory until Commit; only a very long append writes before that.
 constexpr std::size_t kPendingLimit = std::size_t{1} << 20;
+// From this much room on, the kept bytes ask for large pages.
+constexpr std::size_t kLargeReserve = std::size_t{4} << 20;
 
 } // namespace
 
@@ -36,12 +39,29 @@ void AppendingWriter::WriteLines(std::span<const std::string_view> lines) {
     if (lines.empty())
         return;
     wroteLine_ = true;
+    // All of them at once: one growth of the kept bytes, then the lines copied into it.
+    std::size_t size = 0;
+    for (const std::string_view line : lines)
+        size += line.size() + 2;
+    const std::size_t at = added_.size();
+    added_.resize(at + size);
+    char* out = added_.data() + at;
     for (const std::string_view line : lines) {
-        added_.append(line);
-        added_.append("\r\n");
-        if (Pending() >= kPendingLimit)
-            Flush();
+        if (!line.empty())
+            std::memcpy(out, line.data(), line.size());
+        out += line.size();
+        *out++ = '\r';
+        *out++ = '\n';
     }
+    if (Pending() >= kPendingLimit)
+        Flush();
+}
+
+void AppendingWriter::Reserve(std::size_t bytes) {
+    added_.reserve(added_.size() + bytes);
+    // Tens of MiB of new lines fill fresh memory: in large pages they take far fewer faults.
+    if (added_.capacity() >= kLargeReserve)
+        io::PreferLargePages(added_.data(), added_.capacity());
 }
 
 void AppendingWriter::Commit() {
@@ -76,6 +96,9 @@ void AppendingWriter::Flush() {
     // The bytes go out from where the history keeps them: each line is copied once.
     const std::string_view pending = std::string_view(added_).substr(Written());
     io::WriteAllAt(file_.Fd(), pending, offset_ + written_);
+    // Those bytes start for the disk at once, so that the sync at the commit of a long
+    // append waits only for the last of them.
+    io::StartWriteBack(file_.Fd(), offset_ + written_, pending.size());
     written_ += static_cast<FileOffset>(pending.size());
 }
 

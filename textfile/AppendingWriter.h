@@ -24,6 +24,7 @@ public:
 
     void WriteLn(std::string_view text) override;
     void WriteLines(std::span<const std::string_view> lines) override;
+    void Reserve(std::size_t bytes) override;
     void Commit() override;
     // Commits as Commit does, and keeps what is needed to take the new lines off again and to
     // put them on again: the fingerprint of the file before them, taken while they go to

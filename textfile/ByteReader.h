@@ -22,6 +22,8 @@ public:
     std::size_t ReadAt(char* buffer, std::size_t size, FileOffset offset);
 
     [[nodiscard]] bool IsOpen() const noexcept { return file_.IsOpen(); }
+    // The file's size when it was opened.
+    [[nodiscard]] FileOffset Size() const noexcept { return file_.Size(); }
 
 private:
     std::string name_;

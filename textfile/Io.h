@@ -25,6 +25,15 @@ void CopyRange(NativeHandle from, FileOffset begin, FileOffset end, NativeHandle
 
 void Sync(NativeHandle fd);
 
+// Asks the system to start writing the bytes [offset, offset + size) to disk now, without
+// waiting, so that the Sync that ends a long write has little left to wait for. Only a hint:
+// where the system has no such call, or it fails, nothing happens.
+void StartWriteBack(NativeHandle fd, FileOffset offset, std::size_t size) noexcept;
+
+// Asks the system to back the memory [start, start + size) with large pages as it is first
+// touched, so that filling a large buffer takes fewer page faults. Only a hint, as above.
+void PreferLargePages(void* start, std::size_t size) noexcept;
+
 // Cuts the file back to length; a failure raises and leaves the length as it was.
 void Truncate(NativeHandle fd, FileOffset length);
 

@@ -22,4 +22,6 @@ void Opening::WriteLines(std::span<const std::string_view> lines) {
         WriteLn(line);
 }
 
+void Opening::Reserve(std::size_t) {}
+
 } // namespace textfile

@@ -2,6 +2,7 @@
 
 #include "textfile/AnsiString.h"
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -21,6 +22,8 @@ public:
     virtual void WriteLn(std::string_view text);
     // Writes each line as WriteLn does; the default is just that.
     virtual void WriteLines(std::span<const std::string_view> lines);
+    // About bytes more bytes of lines are to come; the default ignores it.
+    virtual void Reserve(std::size_t bytes);
 
     // Makes what was written count.
     virtual void Commit() = 0;

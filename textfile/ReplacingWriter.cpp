@@ -193,6 +193,9 @@ void ReplacingWriter::Flush() {
 
 void ReplacingWriter::Put(std::string_view bytes) {
     io::WriteAll(temporary_.Fd(), bytes);
+    // They start for the disk at once, so that the sync before the rename waits only for
+    // the last of them.
+    io::StartWriteBack(temporary_.Fd(), written_, bytes.size());
     written_ += static_cast<FileOffset>(bytes.size());
     if (fingerprint_)
         fingerprint_->Written(written_);

@@ -163,6 +163,10 @@ void TextFile::WriteLines(std::span<const std::string_view> lines) {
     }
 }
 
+void TextFile::Reserve(std::size_t bytes) {
+    Current().Reserve(bytes);
+}
+
 void TextFile::Close() {
     TakeOpening()->Commit();
 }

@@ -89,6 +89,10 @@ public:
     // Writes each line as WriteLn does, in one call: for many lines at once.
     void WriteLines(std::span<const std::string_view> lines);
 
+    // About bytes more bytes of lines are to be written: an append that keeps what it adds
+    // makes room for them at once instead of growing as they come.
+    void Reserve(std::size_t bytes);
+
     // Writes out what is buffered and commits; then the file is closed. A failure leaves the
     // file as it was before this opening and closed all the same.
     void Close();

@@ -5,6 +5,7 @@
 #include "FileIdentity.h"
 #include "support/AppFixture.h"
 
+#include "RecordGrid.h"
 #include "Unit1.h"
 
 #include "csv/CsvReader.h"
@@ -131,6 +132,9 @@ private slots:
     void importAppendsAndShowsTheFirstImported();
     void importIntoAMissingCatalogue();
     void importWithoutEntriesChangesNothing();
+    void importIntoAnEmptyGridShowsWhatARefillShows_data();
+    void importIntoAnEmptyGridShowsWhatARefillShows();
+    void refusedImportIntoAnEmptyCatalogueLeavesItsEmptyRow();
     void importRefusesAndAddsNothing_data();
     void importRefusesAndAddsNothing();
     void importOfAMissingFileIsTheIoBox();
@@ -138,6 +142,7 @@ private slots:
     void undoTakesTheWholeImportBack();
     void importOfTheCatalogueItself();
     void exportThenImportGivesTheSameEntries();
+    void importFailuresLeaveTheOldOrTheNewCatalogue_data();
     void importFailuresLeaveTheOldOrTheNewCatalogue();
     void keysAskInRussianDialogs_data();
     void keysAskInRussianDialogs();
@@ -298,6 +303,74 @@ void CsvTest::importIntoAMissingCatalogue() {
     QCOMPARE(Form1->StringGrid1->Row(), 1);
 }
 
+// After an import into a grid that shows no entry, the grid shows exactly what filling it anew
+// from the file shows, numbers, order and current row alike, also where the file held more
+// than the grid showed (another program wrote it, a Ctrl-Z at its start, an empty entry).
+void CsvTest::importIntoAnEmptyGridShowsWhatARefillShows_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("behind");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("a few") << QByteArray() << QByteArray() << 3 << false;
+    QTest::newRow("many, in chunks on other threads")
+        << QByteArray() << QByteArray() << 100000 << false;
+    QTest::newRow("many, sorted by name") << QByteArray() << QByteArray() << 100000 << true;
+    QTest::newRow("written by another program meanwhile")
+        << QByteArray() << kTwo << 100000 << false;
+    QTest::newRow("one entry of empty texts")
+        << QByteArray("\r\n\r\n\r\n") << QByteArray() << 100000 << false;
+    QTest::newRow("a Ctrl-Z at the start") << QByteArray("\x1Atail") << QByteArray() << 3 << false;
+}
+
+void CsvTest::importIntoAnEmptyGridShowsWhatARefillShows() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, behind);
+    QFETCH(int, entries);
+    QFETCH(bool, sorted);
+    app_->WriteData(before);
+    app_->CreateForms();
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    if (sorted)
+        Form1->SortByName();
+    if (!behind.isEmpty())
+        app_->WriteData(behind);
+    QByteArray csv = kHeader;
+    for (int i = 0; i < entries; ++i)
+        csv += "Имя " + QByteArray::number(entries - i) + ";Диск длиннее восьми;" +
+               QByteArray::number(i % 7) + "\r\n";
+    WriteFile(app_->Path("in.csv"), csv);
+    QCOMPARE(Import("in.csv"), QStringList{Added(entries)});
+
+    QList<QStringList> shown;
+    for (int col = 0; col <= 3; ++col)
+        shown << GridColumn(col);
+    const int row = grid.Row();
+    RefillGrid(grid, true);
+    NumberRows(grid);
+    for (int col = 0; col <= 3; ++col)
+        QVERIFY2(GridColumn(col) == shown[col], qPrintable(QString("column %1").arg(col)));
+    // The first imported entry is current, wherever the order shows it.
+    QCOMPARE(EntryOf(grid, row), EntryCount(grid) - entries + 1);
+}
+
+// Refused after many entries: the grid still shows its one empty row.
+void CsvTest::refusedImportIntoAnEmptyCatalogueLeavesItsEmptyRow() {
+    app_->WriteData("");
+    app_->CreateForms();
+    QByteArray many;
+    for (int i = 0; i < 200000; ++i)
+        many += "name;disk;date\r\n";
+    WriteFile(app_->Path("in.csv"), many + "x;y;z;w\r\n");
+    QList<int> icons;
+    QCOMPARE(Import("in.csv", &icons).size(), 1);
+    QCOMPARE(icons, QList<int>{QMessageBox::Critical});
+    QCOMPARE(app_->ReadData(), QByteArray());
+    QCOMPARE(Form1->StringGrid1->RowCount(), 2);
+    for (int col = 0; col <= 3; ++col)
+        QCOMPARE(GridColumn(col), QStringList{col == 0 ? "1" : ""});
+    QCOMPARE(Leftovers(), QStringList());
+}
+
 void CsvTest::importWithoutEntriesChangesNothing() {
     app_->WriteData(kTwo);
     app_->CreateForms();
@@ -427,11 +500,20 @@ void CsvTest::exportThenImportGivesTheSameEntries() {
 
 // Every call the import makes fails in turn: the catalogue is the old one or the old one with
 // every new entry, and a failure's box says which failure it was.
+// Into a catalogue with entries, and into an empty one: after every failure the file is the
+// old or the new one, and the grid shows what it holds.
+void CsvTest::importFailuresLeaveTheOldOrTheNewCatalogue_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("two entries") << kTwo;
+    QTest::newRow("empty") << QByteArray();
+}
+
 void CsvTest::importFailuresLeaveTheOldOrTheNewCatalogue() {
+    QFETCH(QByteArray, before);
     const QByteArray csv = kHeader + "n1;d1;t1\r\nn2;d2;t2\r\n";
-    const QByteArray after = kTwo + "n1\r\nd1\r\nt1\r\nn2\r\nd2\r\nt2\r\n";
+    const QByteArray after = before + "n1\r\nd1\r\nt1\r\nn2\r\nd2\r\nt2\r\n";
     const int error = kIoError;
-    app_->WriteData(kTwo);
+    app_->WriteData(before);
     app_->CreateForms();
     WriteFile(app_->Path("in.csv"), csv);
     for (const FaultPlan::Call call :
@@ -439,7 +521,9 @@ void CsvTest::importFailuresLeaveTheOldOrTheNewCatalogue() {
           FaultPlan::Call::Write, FaultPlan::Call::Sync, FaultPlan::Call::Truncate,
           FaultPlan::Call::Close, FaultPlan::Call::Status, FaultPlan::Call::List}) {
         for (std::uint64_t k = 1;; ++k) {
-            app_->WriteData(kTwo);
+            app_->WriteData(before);
+            RefillGrid(*Form1->StringGrid1, true);
+            NumberRows(*Form1->StringGrid1);
             QStringList boxes;
             bool injected = false;
             {
@@ -450,7 +534,17 @@ void CsvTest::importFailuresLeaveTheOldOrTheNewCatalogue() {
             }
             const QString where = QString("call %1, k %2").arg(int(call)).arg(k);
             const QByteArray now = app_->ReadData();
-            QVERIFY2(now == kTwo || now == after, qPrintable(where));
+            QVERIFY2(now == before || now == after, qPrintable(where));
+            // The grid shows the file, unless the refill after a whole import is what failed.
+            if (now == before || boxes.value(0) == Added(2)) {
+                QList<QStringList> shown;
+                for (int col = 0; col <= 3; ++col)
+                    shown << GridColumn(col);
+                RefillGrid(*Form1->StringGrid1, true);
+                NumberRows(*Form1->StringGrid1);
+                for (int col = 0; col <= 3; ++col)
+                    QVERIFY2(GridColumn(col) == shown[col], qPrintable(where));
+            }
             QCOMPARE(boxes.size(), 1);
             if (now == after)
                 QVERIFY2(boxes.front() == Added(2) || boxes.front().startsWith("I/O error"),
@@ -464,7 +558,9 @@ void CsvTest::importFailuresLeaveTheOldOrTheNewCatalogue() {
         }
     }
     // And the next import works.
-    app_->WriteData(kTwo);
+    app_->WriteData(before);
+    RefillGrid(*Form1->StringGrid1, true);
+    NumberRows(*Form1->StringGrid1);
     QCOMPARE(Import("in.csv"), QStringList{Added(2)});
     QCOMPARE(app_->ReadData(), after);
 }

@@ -6,12 +6,18 @@
 #include "csv/ERefusal.h"
 
 #include "textfile/ErrorNumber.h"
+#include "textfile/FaultPlan.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace csv_test {
@@ -33,6 +39,28 @@ std::vector<Entry> ReadAll(csv::CsvReader& reader) {
         entries.push_back(entry);
     return entries;
 }
+
+// The entries ReadInBlocks hands over, in chunks of chunkBytes on threads threads, added to
+// entries as they come, so that what came before a refusal is there to see.
+void ReadInChunks(csv::CsvReader& reader, std::size_t chunkBytes, int threads,
+                  std::vector<Entry>& entries) {
+    reader.ReadInBlocks(
+        [&](std::span<const std::string_view> lines) {
+            EXPECT_EQ(lines.size() % 3, 0u);
+            for (std::size_t i = 0; i + 2 < lines.size(); i += 3)
+                entries.push_back(
+                    {std::string(lines[i]), std::string(lines[i + 1]), std::string(lines[i + 2])});
+        },
+        chunkBytes, threads);
+}
+
+// Chunks of every size up to a few records, and one a MiB, where a file is one chunk.
+struct Chunking {
+    std::size_t bytes;
+    int threads;
+};
+const Chunking kChunkings[] = {
+    {1, 1}, {1, 3}, {2, 2}, {3, 3}, {5, 1}, {7, 3}, {16, 2}, {64, 3}, {std::size_t{1} << 20, 3}};
 
 struct ReadCase {
     const char* title;
@@ -56,6 +84,20 @@ TEST_P(Reading, GivesTheEntries) {
     reader.Open();
     EXPECT_EQ(reader.Separator(), GetParam().separator);
     EXPECT_EQ(ReadAll(reader), GetParam().entries);
+}
+
+// Cut into chunks of whole lines that threads parse side by side, the entries are the same,
+// in the same order.
+TEST_P(Reading, GivesTheSameEntriesInChunks) {
+    WriteBytes(kName, GetParam().bytes);
+    for (const Chunking chunking : kChunkings) {
+        csv::CsvReader reader(kName);
+        reader.Open();
+        std::vector<Entry> entries;
+        ReadInChunks(reader, chunking.bytes, chunking.threads, entries);
+        EXPECT_EQ(entries, GetParam().entries)
+            << chunking.bytes << " bytes a chunk on " << chunking.threads << " threads";
+    }
 }
 
 // "Диск" and "Дата" in Windows-1251 and in UTF-8.
@@ -148,6 +190,25 @@ TEST_P(Refusing, NamesTheLineAndTheFault) {
     }
 }
 
+// In chunks, the same refusal, of the same line, however the chunks cut the records.
+TEST_P(Refusing, NamesTheSameLineInChunks) {
+    WriteBytes(kName, GetParam().bytes);
+    for (const Chunking chunking : kChunkings) {
+        const std::string where = std::to_string(chunking.bytes) + " bytes a chunk on " +
+                                  std::to_string(chunking.threads) + " threads";
+        csv::CsvReader reader(kName);
+        try {
+            reader.Open();
+            std::vector<Entry> entries;
+            ReadInChunks(reader, chunking.bytes, chunking.threads, entries);
+            ADD_FAILURE() << "nothing was refused, " << where;
+        } catch (const csv::ERefusal& refusal) {
+            EXPECT_EQ(refusal.GetReason(), GetParam().reason) << where;
+            EXPECT_EQ(refusal.Line(), GetParam().line) << where;
+        }
+    }
+}
+
 using Reason = csv::ERefusal::Reason;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,6 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Строка 1: поле содержит перевод строки. Ничего не добавлено."},
         RefusalCase{"an unclosed quote", "a\r\nb;\"c\r\nd\r\n", Reason::UnclosedQuote, 2,
                     "Строка 2: кавычка не закрыта. Ничего не добавлено."},
+        RefusalCase{"a quote closed lines later, after what looks like records",
+                    "a;b\r\n\"x\r\nc;d\r\ne;\"f\"\r\n;;;g\r\n", Reason::LineBreakInField, 2,
+                    "Строка 2: поле содержит перевод строки. Ничего не добавлено."},
         RefusalCase{"a character the code page lacks", "a\r\nb;c\r\n\r\nx;Юникод ✓\r\n",
                     Reason::NotInCodePage, 4,
                     "Строка 4: символа «✓» U+2713 нет в кодовой странице. Ничего не добавлено."},
@@ -206,18 +270,67 @@ TEST(ReadingLarge, RecordsAcrossBlocksKeepTheirLines) {
     }
     bytes += "a;b;c;d";
     WriteBytes(kName, bytes);
-    csv::CsvReader reader(kName);
-    reader.Open();
-    std::vector<Entry> entries;
-    try {
-        Entry entry;
-        while (reader.Next(entry))
-            entries.push_back(entry);
-        FAIL() << "the last line was not refused";
-    } catch (const csv::ERefusal& refusal) {
-        EXPECT_EQ(refusal.Line(), static_cast<long long>(expected.size()) + 2);
+    {
+        csv::CsvReader reader(kName);
+        reader.Open();
+        std::vector<Entry> entries;
+        try {
+            Entry entry;
+            while (reader.Next(entry))
+                entries.push_back(entry);
+            FAIL() << "the last line was not refused";
+        } catch (const csv::ERefusal& refusal) {
+            EXPECT_EQ(refusal.Line(), static_cast<long long>(expected.size()) + 2);
+        }
+        EXPECT_EQ(entries, expected);
     }
-    EXPECT_EQ(entries, expected);
+    // The same in chunks of a MiB on other threads: every chunk but the last is taken whole,
+    // and the last is read again here to name its line.
+    for (const int threads : {1, 3}) {
+        csv::CsvReader reader(kName);
+        reader.Open();
+        std::vector<Entry> entries;
+        try {
+            ReadInChunks(reader, csv::CsvReader::kChunkBytes, threads, entries);
+            FAIL() << "the last line was not refused in chunks";
+        } catch (const csv::ERefusal& refusal) {
+            EXPECT_EQ(refusal.Line(), static_cast<long long>(expected.size()) + 2);
+        }
+        EXPECT_TRUE(entries == expected) << threads << " threads";
+    }
+}
+
+// A read that fails while chunks are parsed ahead raises in its place: the entries handed
+// over before are those of the chunks before it, in order, and no later one.
+TEST(ReadingLarge, FailedReadInChunksRaisesInItsPlace) {
+    ScratchDirectory folder;
+    std::string bytes;
+    std::vector<Entry> expected;
+    for (int i = 0; i < 2000; ++i) {
+        // Appended piece by piece: GCC 12 sees a false overlap in "n" + a temporary.
+        std::string name(1, 'n');
+        name += std::to_string(i);
+        bytes += name;
+        bytes += ";d;1\r\n";
+        expected.push_back({name, "d", "1"});
+    }
+    WriteBytes(kName, bytes);
+    for (std::uint64_t k = 1;; ++k) {
+        csv::CsvReader reader(kName);
+        reader.Open();
+        textfile::FaultPlan plan;
+        plan.Fail(textfile::FaultPlan::Call::Read, k, EIO);
+        std::vector<Entry> entries;
+        const int error = ErrorOf([&] { ReadInChunks(reader, 1000, 3, entries); });
+        if (plan.Injected() == 0) {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(entries, expected);
+            break;
+        }
+        EXPECT_NE(error, 0) << "read " << k;
+        ASSERT_LT(entries.size(), expected.size()) << "read " << k;
+        EXPECT_TRUE(std::equal(entries.begin(), entries.end(), expected.begin())) << "read " << k;
+    }
 }
 
 // Characters of two and three bytes cut by the end of a block, in and out of quotes.

@@ -43,6 +43,8 @@ protected:
             file.Append(kLinesPerEntry);
         if (atOnce) {
             const std::vector<std::string_view> views(row.lines.begin(), row.lines.end());
+            // Room asked for first, less than the lines take, as an import may.
+            file.Reserve(2);
             // In two calls, the second one empty, as an import's last block may be.
             file.WriteLines(views);
             file.WriteLines({});

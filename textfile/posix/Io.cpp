@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace textfile::io {
@@ -78,6 +80,33 @@ void Sync(int fd) {
         if (errno != EINTR)
             Raise(errno);
     }
+}
+
+void StartWriteBack(int fd, off_t offset, std::size_t size) noexcept {
+#if defined(__linux__) && defined(SYNC_FILE_RANGE_WRITE)
+    // Not through the fault seam: nothing depends on it, and a failure changes nothing.
+    while (::sync_file_range(fd, offset, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE) != 0 &&
+           errno == EINTR) {
+    }
+#else
+    static_cast<void>(fd);
+    static_cast<void>(offset);
+    static_cast<void>(size);
+#endif
+}
+
+void PreferLargePages(void* start, std::size_t size) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only the whole pages inside the range.
+    constexpr std::uintptr_t kPage = 4096;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(start) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(kPage - 1);
+    if (end > begin)
+        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    static_cast<void>(start);
+    static_cast<void>(size);
+#endif
 }
 
 void Truncate(int fd, off_t length) {

@@ -96,6 +96,14 @@ void Sync(NativeHandle fd) {
         RaiseLastError();
 }
 
+void StartWriteBack(NativeHandle, FileOffset, std::size_t) noexcept {
+    // Windows has no call that starts writing a range without waiting for it.
+}
+
+void PreferLargePages(void*, std::size_t) noexcept {
+    // Large pages on Windows need a privilege that a program of this kind does not have.
+}
+
 void Truncate(NativeHandle fd, FileOffset length) {
     const HANDLE handle = win32::AsHandle(fd);
     LARGE_INTEGER end{};
