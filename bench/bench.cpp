@@ -412,7 +412,9 @@ void MeasureSelection(const QTemporaryDir& root, const Catalogue& million, const
                 }
             });
     }
-    if (grid.RowCount() - 1 != static_cast<int>(million.entries) - 10000) {
+    // The main run's adds made the file a few entries longer than the million.
+    const auto held = static_cast<int>(std::count(master.begin(), master.end(), '\n') / 3);
+    if (grid.RowCount() - 1 != held - 10000) {
         std::fprintf(stderr, "the delete of the selection left %d rows\n", grid.RowCount() - 1);
         std::exit(1);
     }
