@@ -212,7 +212,7 @@ protected:
         return textfile::EntryRewrite::Run(
             kDataFile, kLinesPerEntry, places,
             [&](std::size_t entry, std::span<const std::string_view> lines,
-                std::vector<textfile::AnsiString>& replacement) {
+                std::vector<std::string_view>& replacement) {
                 EXPECT_LT(next, row.steps.size());
                 if (next >= row.steps.size())
                     return false;
@@ -220,7 +220,7 @@ protected:
                 EXPECT_EQ(entry, step.entry);
                 EXPECT_EQ(Lines(lines.begin(), lines.end()), step.found);
                 EXPECT_TRUE(replacement.empty());
-                replacement = step.replacement;
+                replacement.assign(step.replacement.begin(), step.replacement.end());
                 return true;
             });
     }
@@ -270,7 +270,7 @@ TEST(EntryRewriteChecks, UndoKeepsOnlyWhatDiffers) {
     const std::optional<textfile::Change> change =
         textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, places,
                                     [](std::size_t, std::span<const std::string_view> lines,
-                                       std::vector<textfile::AnsiString>& replacement) {
+                                       std::vector<std::string_view>& replacement) {
                                         replacement.assign(lines.begin(), lines.end());
                                         replacement[1] = "DVD-7";
                                         return true;
@@ -299,7 +299,7 @@ TEST(EntryRewriteChecks, StaleEntryWritesNothing) {
     const auto change =
         textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, places,
                                     [&](std::size_t entry, std::span<const std::string_view> lines,
-                                        std::vector<textfile::AnsiString>& replacement) {
+                                        std::vector<std::string_view>& replacement) {
                                         asked.push_back(entry);
                                         replacement = {"N", "M", "O"};
                                         return lines[0] != "b";
@@ -316,7 +316,7 @@ TEST(EntryRewriteChecks, MissingFileIsNotCreated) {
     bool asked = false;
     const auto change = textfile::EntryRewrite::Run(
         kDataFile, kLinesPerEntry, places,
-        [&](std::size_t, std::span<const std::string_view>, std::vector<textfile::AnsiString>&) {
+        [&](std::size_t, std::span<const std::string_view>, std::vector<std::string_view>&) {
             asked = true;
             return true;
         });
@@ -331,7 +331,7 @@ TEST(EntryRewriteChecks, PlacesOutOfOrderOrWrongReplacementRaise) {
     const std::string bytes = "a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n";
     WriteBytes(kDataFile, bytes);
     const auto keep = [](std::size_t, std::span<const std::string_view>,
-                         std::vector<textfile::AnsiString>& replacement) {
+                         std::vector<std::string_view>& replacement) {
         replacement = {"N", "M", "O"};
         return true;
     };
@@ -344,7 +344,7 @@ TEST(EntryRewriteChecks, PlacesOutOfOrderOrWrongReplacementRaise) {
     EXPECT_THROW(
         (void)textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, first,
                                           [](std::size_t, std::span<const std::string_view>,
-                                             std::vector<textfile::AnsiString>& replacement) {
+                                             std::vector<std::string_view>& replacement) {
                                               replacement = {"only one"};
                                               return true;
                                           }),
@@ -364,7 +364,7 @@ TEST(EntryRewriteChecks, HeldFileIsASharingFailure) {
                   (void)textfile::EntryRewrite::Run(
                       kDataFile, kLinesPerEntry, places,
                       [](std::size_t, std::span<const std::string_view>,
-                         std::vector<textfile::AnsiString>&) { return true; });
+                         std::vector<std::string_view>&) { return true; });
               }),
               32);
     EXPECT_EQ(ReadBytes(kDataFile), bytes);
@@ -378,7 +378,7 @@ TEST(EntryRewriteChecks, EveryFailureLeavesTheFileAsItWas) {
     WriteBytes(kDataFile, bytes);
     const std::vector<std::size_t> places = {1, 3};
     const auto replace = [](std::size_t, std::span<const std::string_view>,
-                            std::vector<textfile::AnsiString>& replacement) {
+                            std::vector<std::string_view>& replacement) {
         replacement = {"N", "M", "O"};
         return true;
     };
