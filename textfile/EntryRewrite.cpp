@@ -33,6 +33,21 @@ namespace {
 
 enum class Outcome : std::uint8_t { Written, Refused, PastEnd };
 
+#if defined(__SSE2__)
+// The bits set in a mask of sixteen; std::popcount is a library call where the target has no
+// instruction for it.
+int CountBits(unsigned mask) noexcept {
+#if defined(__POPCNT__)
+    return std::popcount(mask);
+#else
+    mask = mask - ((mask >> 1) & 0x5555u);
+    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+    mask = (mask + (mask >> 4)) & 0x0F0Fu;
+    return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
+#endif
+}
+#endif
+
 // Where the wanted-th LF of bytes ends, or their end; found counts the LFs passed.
 std::size_t PastLineEnds(std::string_view bytes, FileOffset wanted, FileOffset& found) noexcept {
     const char* const at = bytes.data();
@@ -43,7 +58,7 @@ std::size_t PastLineEnds(std::string_view bytes, FileOffset wanted, FileOffset& 
     for (; i + 16 <= size; i += 16) {
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)), lf)));
-        const int count = std::popcount(mask);
+        const int count = CountBits(mask);
         if (found + count < wanted) {
             found += count;
             continue;
@@ -59,41 +74,43 @@ std::size_t PastLineEnds(std::string_view bytes, FileOffset wanted, FileOffset& 
     return size;
 }
 
-// Where each of the first count lines of bytes ends, past its LF, into ends, and how many CRs
-// they hold in all; false when bytes end before the count-th LF.
-bool FindLineEnds(std::string_view bytes, int count, std::vector<std::size_t>& ends,
-                  std::size_t& crs) {
+// Where each of the first count lines of bytes ends, past its LF, into ends, and whether
+// they hold a CR that no LF follows; false when bytes end before the count-th LF.
+bool FindLineEnds(std::string_view bytes, int count, std::vector<std::size_t>& ends, bool& loneCr) {
     const char* const at = bytes.data();
     const std::size_t size = bytes.size();
     ends.clear();
-    crs = 0;
+    loneCr = false;
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
-    for (; i + 16 <= size; i += 16) {
+    // One byte more than the block is looked at: the one after its last.
+    for (; i + 17 <= size; i += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1));
         auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
-        const auto crMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, cr)));
+        const auto lone = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(block, cr))));
         for (; lfs != 0; lfs &= lfs - 1) {
             const auto bit = static_cast<unsigned>(std::countr_zero(lfs));
             ends.push_back(i + bit + 1);
             if (static_cast<int>(ends.size()) == count) {
-                // Only the CRs up to this LF belong to the lines.
-                crs += static_cast<std::size_t>(std::popcount(crMask & ((2u << bit) - 1)));
+                // Only the CRs before this LF belong to the lines.
+                loneCr = loneCr || (lone & ((1u << bit) - 1)) != 0;
                 return true;
             }
         }
-        crs += static_cast<std::size_t>(std::popcount(crMask));
+        loneCr = loneCr || lone != 0;
     }
 #endif
     for (; i < size; ++i) {
-        if (at[i] == '\r') {
-            ++crs;
-        } else if (at[i] == '\n') {
+        if (at[i] == '\n') {
             ends.push_back(i + 1);
             if (static_cast<int>(ends.size()) == count)
                 return true;
+        } else if (at[i] == '\r' && (i + 1 == size || at[i + 1] != '\n')) {
+            loneCr = true;
         }
     }
     return false;
@@ -179,26 +196,24 @@ private:
     // source's block where they lie within it, which holds until the next Peek; else a copy.
     std::string_view ReadEntry() {
         const std::string_view ahead = in_.Peek();
-        std::size_t crs = 0;
-        if (FindLineEnds(ahead, linesPerEntry_, ends_, crs)) {
+        bool loneCr = false;
+        if (FindLineEnds(ahead, linesPerEntry_, ends_, loneCr)) {
             const std::string_view bytes = ahead.substr(0, ends_.back());
             in_.Skip(bytes.size());
-            // Each line ends in CR LF or an LF alone when there are no other CRs: its text is
-            // the bytes before.
+            if (loneCr) {
+                MakeViews(bytes);
+                return bytes;
+            }
+            // Each line ends in CR LF or an LF alone: its text is the bytes before.
             views_.clear();
             std::size_t from = 0;
-            std::size_t paired = 0;
             for (const std::size_t end : ends_) {
                 std::string_view line = bytes.substr(from, end - 1 - from);
                 from = end;
-                if (!line.empty() && line.back() == '\r') {
+                if (!line.empty() && line.back() == '\r')
                     line.remove_suffix(1);
-                    ++paired;
-                }
                 views_.push_back(line);
             }
-            if (paired != crs)
-                MakeViews(bytes);
             return bytes;
         }
         entry_.clear();
