@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -286,6 +288,67 @@ TEST(EntryRewriteChecks, UndoKeepsOnlyWhatDiffers) {
     EXPECT_TRUE(ReadBytes(kDataFile) == bytes);
     EXPECT_TRUE(change->PutForward(kDataFile));
     EXPECT_TRUE(ReadBytes(kDataFile) == replaced);
+}
+
+// The pass reads the file a mebibyte at a time. Small entries after a long first one are
+// changed, with every byte of an entry in turn the last of the block: their lines must read
+// as they stand, and the new lines, views into one buffer the caller fills anew for each
+// entry, must land in their own entry.
+TEST(EntryRewriteChecks, EntriesAcrossTheBlockEnd) {
+    ScratchDirectory folder;
+    // Each kind of line as it stands and as reading gives it: CR LF, an LF alone, lone CRs.
+    const std::pair<std::string, std::string> kinds[] = {
+        {"name\r\n", "name"}, {"disk\n", "disk"}, {"d\ra\rte\r\n", "date"}, {"x\r\r\n", "x"}};
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    for (std::size_t shift = 0; shift < 32; ++shift) {
+        const std::string first(kBlock - 200 + shift, 'p');
+        std::string bytes = first + "\r\n1\r\n2\r\n";
+        std::vector<Lines> texts = {{first, "1", "2"}};
+        std::vector<std::size_t> places;
+        std::string expected = bytes;
+        for (std::size_t entry = 2; entry <= 16; ++entry) {
+            Lines lines;
+            std::string stands;
+            for (std::size_t line = 0; line < kLinesPerEntry; ++line) {
+                const auto& [bytesOfLine, text] = kinds[(entry + line * (entry / 4)) % 4];
+                stands += std::to_string(entry) + bytesOfLine;
+                lines.push_back(std::to_string(entry) + text);
+            }
+            bytes += stands;
+            places.push_back(entry);
+            // Every fifth is removed; of the others the first line stays as the file gives
+            // it, and the others are new.
+            if (entry % 5 != 0)
+                expected += lines[0] + "\r\nN" + std::to_string(entry) + "\r\nO" +
+                            std::to_string(entry) + "\r\n";
+            texts.push_back(std::move(lines));
+        }
+        bytes += "tail";
+        expected += "tail";
+        WriteBytes(kDataFile, bytes);
+
+        std::string fresh;
+        std::size_t next = 0;
+        const std::optional<textfile::Change> change = textfile::EntryRewrite::Run(
+            kDataFile, kLinesPerEntry, places,
+            [&](std::size_t entry, std::span<const std::string_view> lines,
+                std::vector<std::string_view>& replacement) {
+                EXPECT_EQ(entry, places.at(next++));
+                EXPECT_EQ(Lines(lines.begin(), lines.end()), texts.at(entry - 1)) << entry;
+                if (entry % 5 == 0)
+                    return true;
+                fresh = "N" + std::to_string(entry) + "O" + std::to_string(entry);
+                const std::size_t half = fresh.find('O');
+                replacement = {lines[0], std::string_view(fresh).substr(0, half),
+                               std::string_view(fresh).substr(half)};
+                return true;
+            });
+        ASSERT_TRUE(change.has_value()) << shift;
+        EXPECT_EQ(next, places.size());
+        EXPECT_TRUE(ReadBytes(kDataFile) == expected) << shift;
+        EXPECT_TRUE(change->TakeBack(kDataFile)) << shift;
+        EXPECT_TRUE(ReadBytes(kDataFile) == bytes) << shift;
+    }
 }
 
 // A decision that the lines are not what was expected writes nothing, also after other
