@@ -78,6 +78,9 @@ void FollowingFingerprint::Follow() noexcept {
                 if (got == 0)
                     break;
                 hash.Update(std::string_view(chunk.get(), got));
+                // The disk takes what is hashed while the writer goes on, so that the flush
+                // at the end finds little left to write.
+                io::StartWriteBack(fd_, done, static_cast<FileOffset>(got));
                 done += static_cast<FileOffset>(got);
             }
             if (last) {

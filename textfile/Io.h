@@ -25,6 +25,11 @@ void CopyRange(NativeHandle from, FileOffset begin, FileOffset end, NativeHandle
 
 void Sync(NativeHandle fd);
 
+// Asks the system to start writing the bytes [offset, offset + length) to disk now, so that a
+// later Sync has less left to wait for. Only a hint: it fails silently, and Sync reports what
+// goes wrong.
+void StartWriteBack(NativeHandle fd, FileOffset offset, FileOffset length) noexcept;
+
 // Cuts the file back to length; a failure raises and leaves the length as it was.
 void Truncate(NativeHandle fd, FileOffset length);
 

@@ -80,6 +80,17 @@ void Sync(int fd) {
     }
 }
 
+void StartWriteBack(int fd, off_t offset, off_t length) noexcept {
+#if defined(__linux__)
+    // Starts the writing and returns; the Sync at the end waits for it.
+    (void)::sync_file_range(fd, offset, length, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)length;
+#endif
+}
+
 void Truncate(int fd, off_t length) {
     while (FaultPlan::Fails(FaultPlan::Call::Truncate) || ::ftruncate(fd, length) != 0) {
         if (errno != EINTR)

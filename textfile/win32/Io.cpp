@@ -96,6 +96,10 @@ void Sync(NativeHandle fd) {
         RaiseLastError();
 }
 
+void StartWriteBack(NativeHandle, FileOffset, FileOffset) noexcept {
+    // Windows writes a file's cached bytes behind on its own.
+}
+
 void Truncate(NativeHandle fd, FileOffset length) {
     const HANDLE handle = win32::AsHandle(fd);
     LARGE_INTEGER end{};
