@@ -43,8 +43,13 @@ const Lines kNew = {"N", "M", "O"};
 
 std::string Entries(int from, int to, const char* end = "\r\n") {
     std::string bytes;
-    for (int i = from; i <= to; ++i)
-        bytes += "n" + std::to_string(i) + end + "d" + std::to_string(i) + end + "t" + end;
+    // Appended piece by piece: a chain of + here makes GCC 12's optimiser warn of an overlap
+    // that cannot happen.
+    for (int i = from; i <= to; ++i) {
+        const std::string number = std::to_string(i);
+        bytes.append("n").append(number).append(end).append("d").append(number).append(end);
+        bytes.append("t").append(end);
+    }
     return bytes;
 }
 
