@@ -297,7 +297,7 @@ int MeasureRss(const char* mode, const char* dir) {
         const auto deleteOne = [](std::size_t place) {
             std::optional<textfile::Change> change = RewriteEntries(
                 std::span(&place, 1), [](std::size_t, std::span<const std::string_view>,
-                                         std::vector<textfile::AnsiString>&) { return true; });
+                                         std::vector<std::string_view>&) { return true; });
             if (!change)
                 std::abort();
             Form1->KeepChange(std::move(*change), static_cast<int>(place));

@@ -1,8 +1,8 @@
 // Runs one piece of the benchmark's work many times and nothing else, so that a profiler
 // (perf, callgrind) sees mostly that piece:
-// kartoteka_profile load|paint|add|delete|find|export|import|parse [runs [folder]]. The catalogue
-// of a million entries is made in the folder, or in a temporary one, unless the folder already
-// holds one, so that a profile need not include making it.
+// kartoteka_profile load|paint|add|delete|find|export|import|parse|replace [runs [folder]]. The
+// catalogue of a million entries is made in the folder, or in a temporary one, unless the folder
+// already holds one, so that a profile need not include making it.
 
 #include "CatalogueGenerator.h"
 #include "WholeFile.h"
@@ -12,6 +12,7 @@
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
+#include "Unit7.h"
 
 #include "csv/CsvReader.h"
 
@@ -156,6 +157,28 @@ void Import(int runs, const QString& path) {
     std::printf("import %.3f ms\n", ms / runs);
 }
 
+// Replaces of every disk's sign through the replace window, each against the catalogue
+// written and shown anew; only the replaces are timed.
+void Replace(int runs, const QString& path, const std::string& master) {
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form7);
+    BoxCloser boxes;
+    double ms = 0;
+    for (int i = 0; i < runs; ++i) {
+        WriteWhole(path, master);
+        RefillGrid(*Form1->StringGrid1, true);
+        NumberRows(*Form1->StringGrid1);
+        Form7->LabeledEdit1->SetText("\xB9");
+        Form7->LabeledEdit2->SetText("No");
+        Form7->ComboBox1->SetItemIndex(2);
+        Form7->CheckBox3->SetChecked(false);
+        const auto start = Clock::now();
+        Form7->BitBtn1Click();
+        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    std::printf("replace %.3f ms\n", ms / runs);
+}
+
 // Reads the catalogue's export through, entry by entry, and nothing else; only the reads are
 // timed.
 void Parse(int runs) {
@@ -227,10 +250,11 @@ int main(int argc, char* argv[]) {
         Import(runs, path);
     } else if (std::strcmp(mode, "parse") == 0) {
         Parse(runs);
+    } else if (std::strcmp(mode, "replace") == 0) {
+        Replace(runs, path, master);
     } else {
-        std::fprintf(
-            stderr,
-            "usage: kartoteka_profile load|paint|add|delete|find|export|import|parse [runs]\n");
+        std::fprintf(stderr, "usage: kartoteka_profile "
+                             "load|paint|add|delete|find|export|import|parse|replace [runs]\n");
         return 2;
     }
     std::printf("%s: %.3f ms a run\n", mode,

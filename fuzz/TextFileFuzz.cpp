@@ -220,7 +220,7 @@ void WalkTheHistory(std::string_view choices) {
                 auto rewritten = textfile::EntryRewrite::Run(
                     "data.txt", kLinesPerEntry, std::span(&place, 1),
                     [&](std::size_t, std::span<const std::string_view> lines,
-                        std::vector<textfile::AnsiString>& replacement) {
+                        std::vector<std::string_view>& replacement) {
                         for (std::size_t line = 0; line < lines.size(); ++line)
                             if (lines[line] != entries[place - 1][line])
                                 Fail("an entry rewrite showed other lines than reading does");

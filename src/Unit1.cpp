@@ -256,7 +256,7 @@ void TForm1::DeleteSelected() {
         places.push_back(entry);
     std::size_t next = 0;
     const auto shown = [&](std::size_t entry, std::span<const std::string_view> lines,
-                           std::vector<textfile::AnsiString>&) {
+                           std::vector<std::string_view>&) {
         // Called in the places' order; an entry cut short by the end of the file shows its
         // missing lines as empty texts.
         const int row = entries[next++].second;

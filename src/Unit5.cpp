@@ -54,7 +54,7 @@ void TForm5::BitBtn1Click() {
     if (place > 0)
         change = RewriteEntries(
             std::span(&place, 1), [&](std::size_t, std::span<const std::string_view> lines,
-                                      std::vector<textfile::AnsiString>& replacement) {
+                                      std::vector<std::string_view>& replacement) {
                 // The lines an entry cut short lacks read as empty.
                 for (std::size_t i = 0; i < shown_.size(); ++i)
                     if ((i < lines.size() ? lines[i] : std::string_view()) != shown_[i])

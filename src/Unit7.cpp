@@ -12,6 +12,9 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
 #include <vector>
 
 TForm7* Form7 = nullptr;
@@ -77,8 +80,10 @@ void TForm7::BitBtn1Click() {
         vcl::Application->ShowInformation(QString::fromUtf8("Не найдено."));
         return;
     }
-    std::sort(changes.begin(), changes.end(),
-              [](const TEntryRow& a, const TEntryRow& b) { return a.entry < b.entry; });
+    // Rows shown in the file's order are in order already.
+    const auto byEntry = [](const TEntryRow& a, const TEntryRow& b) { return a.entry < b.entry; };
+    if (!std::is_sorted(changes.begin(), changes.end(), byEntry))
+        std::sort(changes.begin(), changes.end(), byEntry);
     // Two rows of one number would be a grid out of step with itself: the entry counts once.
     changes.erase(
         std::unique(changes.begin(), changes.end(),
@@ -90,24 +95,36 @@ void TForm7::BitBtn1Click() {
     const std::size_t count = places.size();
     const std::size_t firstEntry = places.front();
 
-    // Each entry's lines must be what its row shows; its fields are replaced from them.
+    // Each entry's lines must be what its row shows; its fields are replaced from them. The
+    // new texts of one entry go into one buffer, used again for the next; the lines that stay
+    // are the grid's own texts.
     std::size_t next = 0;
+    std::string fresh;
     std::optional<textfile::Change> change =
         RewriteEntries(places, [&](std::size_t entry, std::span<const std::string_view> lines,
-                                   std::vector<textfile::AnsiString>& replacement) {
+                                   std::vector<std::string_view>& replacement) {
             if (next >= changes.size() || places[next] != entry)
                 return false;
             const int row = changes[next++].row;
-            replacement.resize(LinesPerEntry);
+            fresh.clear();
+            std::array<std::string_view, LinesPerEntry> shown;
+            std::array<bool, LinesPerEntry> replaced{};
+            std::array<std::size_t, LinesPerEntry + 1> freshAt{};
             for (int col = 1; col <= LinesPerEntry; ++col) {
                 const auto line = static_cast<std::size_t>(col - 1);
-                const std::string_view shown = grid.CellView(col, row);
-                if ((line < lines.size() ? lines[line] : std::string_view()) != shown)
+                shown[line] = grid.CellView(col, row);
+                if ((line < lines.size() ? lines[line] : std::string_view()) != shown[line])
                     return false;
-                replacement[line] = shown;
                 if (col >= firstCol && col <= lastCol)
-                    replacer.Replace(shown, replacement[line]);
+                    replaced[line] = replacer.AppendReplaced(shown[line], fresh);
+                freshAt[line + 1] = fresh.size();
             }
+            // Views into the buffer only once it has stopped growing.
+            for (std::size_t line = 0; line < shown.size(); ++line)
+                replacement.push_back(replaced[line]
+                                          ? std::string_view(fresh).substr(
+                                                freshAt[line], freshAt[line + 1] - freshAt[line])
+                                          : shown[line]);
             return true;
         });
     // The grid is filled again next: what was kept for the rewrite goes first.

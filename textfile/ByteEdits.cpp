@@ -4,6 +4,8 @@
 #include "textfile/ByteSource.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace textfile {
@@ -121,6 +123,46 @@ bool DropCrs(ByteSource& in, ByteSink& out, FileOffset length, FileOffset lines)
     return whole && !held && seen == lines;
 }
 
+// How many of the first most bytes of a and b are the same; eight at a time, where the
+// first differing byte is the lowest of a word.
+std::size_t SameHead(std::string_view a, std::string_view b, std::size_t most) noexcept {
+    std::size_t same = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; same + 8 <= most; same += 8) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a.data() + same, 8);
+            std::memcpy(&y, b.data() + same, 8);
+            if (x != y)
+                return same + static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
+        }
+    }
+    while (same < most && a[same] == b[same])
+        ++same;
+    return same;
+}
+
+// How many of the last bytes of a and b are the same, at most most of them.
+std::size_t SameTail(std::string_view a, std::string_view b, std::size_t most) noexcept {
+    const char* const aEnd = a.data() + a.size();
+    const char* const bEnd = b.data() + b.size();
+    std::size_t same = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; same + 8 <= most; same += 8) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, aEnd - same - 8, 8);
+            std::memcpy(&y, bEnd - same - 8, 8);
+            if (x != y)
+                return same + static_cast<std::size_t>(std::countl_zero(x ^ y) / 8);
+        }
+    }
+    while (same < most && aEnd[-1 - static_cast<std::ptrdiff_t>(same)] ==
+                              bEnd[-1 - static_cast<std::ptrdiff_t>(same)])
+        ++same;
+    return same;
+}
+
 } // namespace
 
 void ByteEdits::Add(Kind kind, FileOffset first, FileOffset second) {
@@ -159,15 +201,8 @@ void ByteEdits::Swap(std::string_view before, std::string_view after) {
     // Only the bytes that differ are kept: what both sides begin and end with stays the same,
     // so that a word changed in a long entry costs that word, not the entry twice.
     const std::size_t shorter = std::min(before.size(), after.size());
-    const std::size_t head = static_cast<std::size_t>(
-        std::mismatch(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(shorter),
-                      after.begin())
-            .first -
-        before.begin());
-    const std::size_t most = shorter - head;
-    std::size_t tail = 0;
-    while (tail < most && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
+    const std::size_t head = SameHead(before, after, shorter);
+    const std::size_t tail = SameTail(before, after, shorter - head);
     Same(static_cast<FileOffset>(head));
     before = before.substr(head, before.size() - head - tail);
     after = after.substr(head, after.size() - head - tail);

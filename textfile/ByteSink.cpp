@@ -41,6 +41,9 @@ void ByteSink::Flush() {
 
 void ByteSink::Write(std::string_view bytes) {
     io::WriteAll(fd_, bytes);
+    // They start for the disk at once, so that the flush at the end finds little left to
+    // write.
+    io::StartWriteBack(fd_, written_, bytes.size());
     written_ += static_cast<FileOffset>(bytes.size());
     if (following_ != nullptr)
         following_->Written(written_);

@@ -1,5 +1,6 @@
 #include "textfile/EntryRewrite.h"
 
+#include "textfile/AnsiString.h"
 #include "textfile/ByteSink.h"
 #include "textfile/ByteSource.h"
 #include "textfile/ErrorNumber.h"
@@ -32,6 +33,21 @@ namespace {
 
 enum class Outcome : std::uint8_t { Written, Refused, PastEnd };
 
+#if defined(__SSE2__)
+// The bits set in a mask of sixteen; std::popcount is a library call where the target has no
+// instruction for it.
+int CountBits(unsigned mask) noexcept {
+#if defined(__POPCNT__)
+    return std::popcount(mask);
+#else
+    mask = mask - ((mask >> 1) & 0x5555u);
+    mask = (mask & 0x3333u) + ((mask >> 2) & 0x3333u);
+    mask = (mask + (mask >> 4)) & 0x0F0Fu;
+    return static_cast<int>((mask + (mask >> 8)) & 0x1Fu);
+#endif
+}
+#endif
+
 // Where the wanted-th LF of bytes ends, or their end; found counts the LFs passed.
 std::size_t PastLineEnds(std::string_view bytes, FileOffset wanted, FileOffset& found) noexcept {
     const char* const at = bytes.data();
@@ -42,7 +58,7 @@ std::size_t PastLineEnds(std::string_view bytes, FileOffset wanted, FileOffset& 
     for (; i + 16 <= size; i += 16) {
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)), lf)));
-        const int count = std::popcount(mask);
+        const int count = CountBits(mask);
         if (found + count < wanted) {
             found += count;
             continue;
@@ -56,6 +72,48 @@ std::size_t PastLineEnds(std::string_view bytes, FileOffset wanted, FileOffset& 
         if (at[i] == '\n' && ++found == wanted)
             return i + 1;
     return size;
+}
+
+// Where each of the first count lines of bytes ends, past its LF, into ends, and whether
+// they hold a CR that no LF follows; false when bytes end before the count-th LF.
+bool FindLineEnds(std::string_view bytes, int count, std::vector<std::size_t>& ends, bool& loneCr) {
+    const char* const at = bytes.data();
+    const std::size_t size = bytes.size();
+    ends.clear();
+    loneCr = false;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    // One byte more than the block is looked at: the one after its last.
+    for (; i + 17 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i + 1));
+        auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lf)));
+        const auto lone = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_andnot_si128(_mm_cmpeq_epi8(after, lf), _mm_cmpeq_epi8(block, cr))));
+        for (; lfs != 0; lfs &= lfs - 1) {
+            const auto bit = static_cast<unsigned>(std::countr_zero(lfs));
+            ends.push_back(i + bit + 1);
+            if (static_cast<int>(ends.size()) == count) {
+                // Only the CRs before this LF belong to the lines.
+                loneCr = loneCr || (lone & ((1u << bit) - 1)) != 0;
+                return true;
+            }
+        }
+        loneCr = loneCr || lone != 0;
+    }
+#endif
+    for (; i < size; ++i) {
+        if (at[i] == '\n') {
+            ends.push_back(i + 1);
+            if (static_cast<int>(ends.size()) == count)
+                return true;
+        } else if (at[i] == '\r' && (i + 1 == size || at[i + 1] != '\n')) {
+            loneCr = true;
+        }
+    }
+    return false;
 }
 
 // The one pass over the file: every byte goes on as it is, but the entries at the places.
@@ -72,7 +130,7 @@ public:
             if (ahead.empty() || ahead.front() == kCtrlZ)
                 return Outcome::PastEnd;
             const FileOffset entryAt = in_.Offset();
-            const int lines = ReadEntry();
+            const std::string_view entry = ReadEntry();
             replacement_.clear();
             if (!decide(place, std::span<const std::string_view>(views_.data(), views_.size()),
                         replacement_))
@@ -81,7 +139,7 @@ public:
             if (!replacement_.empty()) {
                 if (replacement_.size() != static_cast<std::size_t>(linesPerEntry_))
                     throw std::invalid_argument("a replacement of another number of lines");
-                for (const AnsiString& text : replacement_) {
+                for (const std::string_view text : replacement_) {
                     if (!text.empty() && text.front() == kCtrlZ)
                         fresh_ += '\r';
                     fresh_ += text;
@@ -90,9 +148,9 @@ public:
             }
             out_.Put(fresh_);
             edits_.Same(entryAt - sameFrom_);
-            edits_.Swap(entry_, fresh_);
+            edits_.Swap(entry, fresh_);
             sameFrom_ = in_.Offset();
-            line_ += lines;
+            line_ += static_cast<FileOffset>(ends_.size());
         }
         for (std::string_view rest = in_.Peek(); !rest.empty(); rest = in_.Peek()) {
             out_.Put(rest);
@@ -133,35 +191,61 @@ private:
         return true;
     }
 
-    // Reads the entry's lines as they stand into entry_, and their texts as reading gives
-    // them, without their CRs, into views_. Returns how many lines it has.
-    int ReadEntry() {
+    // Reads the entry's lines as they stand, and their texts as reading gives them, without
+    // their CRs, into views_; ends_ says where each line ends. The bytes are a view into the
+    // source's block where they lie within it, which holds until the next Peek; else a copy.
+    std::string_view ReadEntry() {
+        const std::string_view ahead = in_.Peek();
+        bool loneCr = false;
+        if (FindLineEnds(ahead, linesPerEntry_, ends_, loneCr)) {
+            const std::string_view bytes = ahead.substr(0, ends_.back());
+            in_.Skip(bytes.size());
+            if (loneCr) {
+                MakeViews(bytes);
+                return bytes;
+            }
+            // Each line ends in CR LF or an LF alone: its text is the bytes before.
+            views_.clear();
+            std::size_t from = 0;
+            for (const std::size_t end : ends_) {
+                std::string_view line = bytes.substr(from, end - 1 - from);
+                from = end;
+                if (!line.empty() && line.back() == '\r')
+                    line.remove_suffix(1);
+                views_.push_back(line);
+            }
+            return bytes;
+        }
         entry_.clear();
-        std::vector<std::size_t>& ends = ends_;
-        ends.clear();
+        ends_.clear();
         for (int i = 0; i < linesPerEntry_; ++i) {
-            std::string_view ahead = in_.Peek();
-            if (ahead.empty())
+            std::string_view rest = in_.Peek();
+            if (rest.empty())
                 break;
-            for (; !ahead.empty(); ahead = in_.Peek()) {
+            for (; !rest.empty(); rest = in_.Peek()) {
                 const auto* lf =
-                    static_cast<const char*>(std::memchr(ahead.data(), '\n', ahead.size()));
+                    static_cast<const char*>(std::memchr(rest.data(), '\n', rest.size()));
                 const std::size_t take =
-                    lf != nullptr ? static_cast<std::size_t>(lf - ahead.data()) + 1 : ahead.size();
-                entry_.append(ahead.substr(0, take));
+                    lf != nullptr ? static_cast<std::size_t>(lf - rest.data()) + 1 : rest.size();
+                entry_.append(rest.substr(0, take));
                 in_.Skip(take);
                 if (lf != nullptr)
                     break;
             }
-            ends.push_back(entry_.size());
+            ends_.push_back(entry_.size());
         }
-        texts_.resize(ends.size());
+        MakeViews(entry_);
+        return entry_;
+    }
+
+    // The texts of the lines of bytes that end at ends_, as reading gives them, into views_.
+    void MakeViews(std::string_view bytes) {
+        texts_.resize(ends_.size());
         views_.clear();
-        const std::string_view bytes = entry_;
         std::size_t from = 0;
-        for (std::size_t i = 0; i < ends.size(); ++i) {
-            std::string_view line = bytes.substr(from, ends[i] - from);
-            from = ends[i];
+        for (std::size_t i = 0; i < ends_.size(); ++i) {
+            std::string_view line = bytes.substr(from, ends_[i] - from);
+            from = ends_[i];
             if (!line.empty() && line.back() == '\n')
                 line.remove_suffix(1);
             // Most lines end in CR LF or an LF alone, and read as the bytes before: a view.
@@ -180,7 +264,6 @@ private:
             }
             views_.emplace_back(text);
         }
-        return static_cast<int>(ends.size());
     }
 
     ByteSource& in_;
@@ -191,12 +274,13 @@ private:
     // Where the stretch that stays the same began.
     FileOffset sameFrom_ = 0;
     ByteEdits edits_;
+    // An entry that lies across two blocks, or cut short by the end of the file.
     std::string entry_;
-    // Where each of the entry's lines ends in entry_.
+    // Where each of the entry's lines ends in its bytes.
     std::vector<std::size_t> ends_;
     std::vector<std::string> texts_;
     std::vector<std::string_view> views_;
-    std::vector<AnsiString> replacement_;
+    std::vector<std::string_view> replacement_;
     std::string fresh_;
 };
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "textfile/AnsiString.h"
 #include "textfile/Change.h"
 
 #include <cstddef>
@@ -22,10 +21,12 @@ public:
     // Called once for each place, in increasing order, with the lines the file holds there
     // (fewer than linesPerEntry for an entry cut short by the end of the data). Returns
     // false when they are not what the caller expects: then nothing at all is written.
-    // Otherwise it leaves `replacement` empty to remove the entry, or fills it with exactly
-    // linesPerEntry new lines.
+    // Otherwise it leaves `replacement`, which arrives empty, empty to remove the entry, or
+    // fills it with exactly linesPerEntry new lines. They are views, so that a million
+    // entries cost no string each: into `lines`, or into texts the caller keeps until the
+    // next call (or the end of Run); the rewrite takes their bytes before it calls again.
     using Decide = std::function<bool(std::size_t entry, std::span<const std::string_view> lines,
-                                      std::vector<AnsiString>& replacement)>;
+                                      std::vector<std::string_view>& replacement)>;
     // places: entry numbers counted from 1, strictly increasing. Returns the change for the
     // undo history, or std::nullopt (nothing written) when a Decide said false or a place
     // lies past the file's last entry, or the file is missing. An input/output failure

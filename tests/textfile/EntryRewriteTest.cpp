@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,8 +43,13 @@ const Lines kNew = {"N", "M", "O"};
 
 std::string Entries(int from, int to, const char* end = "\r\n") {
     std::string bytes;
-    for (int i = from; i <= to; ++i)
-        bytes += "n" + std::to_string(i) + end + "d" + std::to_string(i) + end + "t" + end;
+    // Appended piece by piece: a chain of + here makes GCC 12's optimiser warn of an overlap
+    // that cannot happen.
+    for (int i = from; i <= to; ++i) {
+        const std::string number = std::to_string(i);
+        bytes.append("n").append(number).append(end).append("d").append(number).append(end);
+        bytes.append("t").append(end);
+    }
     return bytes;
 }
 
@@ -212,7 +219,7 @@ protected:
         return textfile::EntryRewrite::Run(
             kDataFile, kLinesPerEntry, places,
             [&](std::size_t entry, std::span<const std::string_view> lines,
-                std::vector<textfile::AnsiString>& replacement) {
+                std::vector<std::string_view>& replacement) {
                 EXPECT_LT(next, row.steps.size());
                 if (next >= row.steps.size())
                     return false;
@@ -220,7 +227,7 @@ protected:
                 EXPECT_EQ(entry, step.entry);
                 EXPECT_EQ(Lines(lines.begin(), lines.end()), step.found);
                 EXPECT_TRUE(replacement.empty());
-                replacement = step.replacement;
+                replacement.assign(step.replacement.begin(), step.replacement.end());
                 return true;
             });
     }
@@ -270,7 +277,7 @@ TEST(EntryRewriteChecks, UndoKeepsOnlyWhatDiffers) {
     const std::optional<textfile::Change> change =
         textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, places,
                                     [](std::size_t, std::span<const std::string_view> lines,
-                                       std::vector<textfile::AnsiString>& replacement) {
+                                       std::vector<std::string_view>& replacement) {
                                         replacement.assign(lines.begin(), lines.end());
                                         replacement[1] = "DVD-7";
                                         return true;
@@ -288,6 +295,67 @@ TEST(EntryRewriteChecks, UndoKeepsOnlyWhatDiffers) {
     EXPECT_TRUE(ReadBytes(kDataFile) == replaced);
 }
 
+// The pass reads the file a mebibyte at a time. Small entries after a long first one are
+// changed, with every byte of an entry in turn the last of the block: their lines must read
+// as they stand, and the new lines, views into one buffer the caller fills anew for each
+// entry, must land in their own entry.
+TEST(EntryRewriteChecks, EntriesAcrossTheBlockEnd) {
+    ScratchDirectory folder;
+    // Each kind of line as it stands and as reading gives it: CR LF, an LF alone, lone CRs.
+    const std::pair<std::string, std::string> kinds[] = {
+        {"name\r\n", "name"}, {"disk\n", "disk"}, {"d\ra\rte\r\n", "date"}, {"x\r\r\n", "x"}};
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    for (std::size_t shift = 0; shift < 32; ++shift) {
+        const std::string first(kBlock - 200 + shift, 'p');
+        std::string bytes = first + "\r\n1\r\n2\r\n";
+        std::vector<Lines> texts = {{first, "1", "2"}};
+        std::vector<std::size_t> places;
+        std::string expected = bytes;
+        for (std::size_t entry = 2; entry <= 16; ++entry) {
+            Lines lines;
+            std::string stands;
+            for (std::size_t line = 0; line < kLinesPerEntry; ++line) {
+                const auto& [bytesOfLine, text] = kinds[(entry + line * (entry / 4)) % 4];
+                stands += std::to_string(entry) + bytesOfLine;
+                lines.push_back(std::to_string(entry) + text);
+            }
+            bytes += stands;
+            places.push_back(entry);
+            // Every fifth is removed; of the others the first line stays as the file gives
+            // it, and the others are new.
+            if (entry % 5 != 0)
+                expected += lines[0] + "\r\nN" + std::to_string(entry) + "\r\nO" +
+                            std::to_string(entry) + "\r\n";
+            texts.push_back(std::move(lines));
+        }
+        bytes += "tail";
+        expected += "tail";
+        WriteBytes(kDataFile, bytes);
+
+        std::string fresh;
+        std::size_t next = 0;
+        const std::optional<textfile::Change> change = textfile::EntryRewrite::Run(
+            kDataFile, kLinesPerEntry, places,
+            [&](std::size_t entry, std::span<const std::string_view> lines,
+                std::vector<std::string_view>& replacement) {
+                EXPECT_EQ(entry, places.at(next++));
+                EXPECT_EQ(Lines(lines.begin(), lines.end()), texts.at(entry - 1)) << entry;
+                if (entry % 5 == 0)
+                    return true;
+                fresh = "N" + std::to_string(entry) + "O" + std::to_string(entry);
+                const std::size_t half = fresh.find('O');
+                replacement = {lines[0], std::string_view(fresh).substr(0, half),
+                               std::string_view(fresh).substr(half)};
+                return true;
+            });
+        ASSERT_TRUE(change.has_value()) << shift;
+        EXPECT_EQ(next, places.size());
+        EXPECT_TRUE(ReadBytes(kDataFile) == expected) << shift;
+        EXPECT_TRUE(change->TakeBack(kDataFile)) << shift;
+        EXPECT_TRUE(ReadBytes(kDataFile) == bytes) << shift;
+    }
+}
+
 // A decision that the lines are not what was expected writes nothing, also after other
 // places were decided.
 TEST(EntryRewriteChecks, StaleEntryWritesNothing) {
@@ -299,7 +367,7 @@ TEST(EntryRewriteChecks, StaleEntryWritesNothing) {
     const auto change =
         textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, places,
                                     [&](std::size_t entry, std::span<const std::string_view> lines,
-                                        std::vector<textfile::AnsiString>& replacement) {
+                                        std::vector<std::string_view>& replacement) {
                                         asked.push_back(entry);
                                         replacement = {"N", "M", "O"};
                                         return lines[0] != "b";
@@ -316,7 +384,7 @@ TEST(EntryRewriteChecks, MissingFileIsNotCreated) {
     bool asked = false;
     const auto change = textfile::EntryRewrite::Run(
         kDataFile, kLinesPerEntry, places,
-        [&](std::size_t, std::span<const std::string_view>, std::vector<textfile::AnsiString>&) {
+        [&](std::size_t, std::span<const std::string_view>, std::vector<std::string_view>&) {
             asked = true;
             return true;
         });
@@ -331,7 +399,7 @@ TEST(EntryRewriteChecks, PlacesOutOfOrderOrWrongReplacementRaise) {
     const std::string bytes = "a\r\n1\r\nx\r\nb\r\n2\r\ny\r\n";
     WriteBytes(kDataFile, bytes);
     const auto keep = [](std::size_t, std::span<const std::string_view>,
-                         std::vector<textfile::AnsiString>& replacement) {
+                         std::vector<std::string_view>& replacement) {
         replacement = {"N", "M", "O"};
         return true;
     };
@@ -344,7 +412,7 @@ TEST(EntryRewriteChecks, PlacesOutOfOrderOrWrongReplacementRaise) {
     EXPECT_THROW(
         (void)textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, first,
                                           [](std::size_t, std::span<const std::string_view>,
-                                             std::vector<textfile::AnsiString>& replacement) {
+                                             std::vector<std::string_view>& replacement) {
                                               replacement = {"only one"};
                                               return true;
                                           }),
@@ -364,7 +432,7 @@ TEST(EntryRewriteChecks, HeldFileIsASharingFailure) {
                   (void)textfile::EntryRewrite::Run(
                       kDataFile, kLinesPerEntry, places,
                       [](std::size_t, std::span<const std::string_view>,
-                         std::vector<textfile::AnsiString>&) { return true; });
+                         std::vector<std::string_view>&) { return true; });
               }),
               32);
     EXPECT_EQ(ReadBytes(kDataFile), bytes);
@@ -378,7 +446,7 @@ TEST(EntryRewriteChecks, EveryFailureLeavesTheFileAsItWas) {
     WriteBytes(kDataFile, bytes);
     const std::vector<std::size_t> places = {1, 3};
     const auto replace = [](std::size_t, std::span<const std::string_view>,
-                            std::vector<textfile::AnsiString>& replacement) {
+                            std::vector<std::string_view>& replacement) {
         replacement = {"N", "M", "O"};
         return true;
     };

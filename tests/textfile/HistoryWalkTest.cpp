@@ -134,14 +134,14 @@ protected:
             auto change = textfile::EntryRewrite::Run(
                 kDataFile, kLinesPerEntry, places,
                 [&](std::size_t entry, std::span<const std::string_view>,
-                    std::vector<textfile::AnsiString>& replacement) {
+                    std::vector<std::string_view>& replacement) {
                     if (random_() % 2 == 0) {
                         next[entry - 1].reset();
                         return true;
                     }
-                    const Entry fresh = Fresh();
+                    // The new lines are views: into the entry as it is kept.
+                    const Entry& fresh = next[entry - 1].emplace(Fresh());
                     replacement.assign(fresh.begin(), fresh.end());
-                    next[entry - 1] = fresh;
                     return true;
                 });
             EXPECT_TRUE(change.has_value());

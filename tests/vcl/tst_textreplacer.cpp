@@ -136,6 +136,10 @@ void TestTextReplacer::replaces() {
         QCOMPARE(QByteArray::fromStdString(result), Cp(expected));
     else
         QCOMPARE(result, std::string("untouched"));
+    // Appended to what a buffer holds already, which a cell that stays leaves as it was.
+    std::string appended = "kept";
+    QCOMPARE(replacer.AppendReplaced(View(cellBytes), appended), changed);
+    QCOMPARE(QByteArray::fromStdString(appended), "kept" + (changed ? Cp(expected) : ""));
 }
 
 // The vector search decides only where to look: the result is always the plain rule's.
@@ -185,6 +189,10 @@ void TestTextReplacer::agreesWithAPlainReplaceOnRandomCells() {
         QCOMPARE(replacer.Changes(cell), changed);
         if (changed)
             QCOMPARE(result, plain);
+        // After the cell itself in the buffer: only the new text counts.
+        std::string appended = cell;
+        QCOMPARE(replacer.AppendReplaced(cell, appended), changed);
+        QCOMPARE(appended, changed ? cell + plain : cell);
     }
 }
 

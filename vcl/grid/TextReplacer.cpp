@@ -2,6 +2,8 @@
 
 #include "vcl/grid/CaseFolding.h"
 
+#include <utility>
+
 namespace vcl {
 
 TTextReplacer::TTextReplacer(std::string_view found, std::string_view replacement, bool matchCase,
@@ -53,12 +55,20 @@ bool TTextReplacer::Changes(std::string_view cell) const noexcept {
 }
 
 bool TTextReplacer::Replace(std::string_view cell, std::string& result) const {
+    std::string replaced;
+    if (!AppendReplaced(cell, replaced))
+        return false;
+    result = std::move(replaced);
+    return true;
+}
+
+bool TTextReplacer::AppendReplaced(std::string_view cell, std::string& to) const {
     if (found_.empty() || cell.size() < found_.size())
         return false;
     if (wholeCell_) {
         if (cell.size() != found_.size() || !At(cell, 0) || cell == replacement_)
             return false;
-        result = replacement_;
+        to += replacement_;
         return true;
     }
     // Most cells hold no such text at all: one vector search says so.
@@ -67,20 +77,20 @@ bool TTextReplacer::Replace(std::string_view cell, std::string& result) const {
     std::size_t at = Next(cell, 0);
     if (at == std::string_view::npos)
         return false;
-    std::string replaced;
-    replaced.reserve(cell.size() + replacement_.size());
+    const std::size_t start = to.size();
     std::size_t kept = 0;
     do {
-        replaced.append(cell.substr(kept, at - kept));
-        replaced.append(replacement_);
+        to.append(cell.substr(kept, at - kept));
+        to.append(replacement_);
         kept = at + found_.size();
         at = Next(cell, kept);
     } while (at != std::string_view::npos);
-    replaced.append(cell.substr(kept));
+    to.append(cell.substr(kept));
     // A text replaced by itself, as the case it already had, changes nothing.
-    if (replaced == cell)
+    if (std::string_view(to).substr(start) == cell) {
+        to.resize(start);
         return false;
-    result = std::move(replaced);
+    }
     return true;
 }
 

@@ -22,6 +22,9 @@ public:
     // from the cell's text; when it does not, `result` is left as it was, and a cell without
     // the text costs one search of it.
     bool Replace(std::string_view cell, std::string& result) const;
+    // The same, but appends the new text to `to`, so that one buffer serves many cells; when
+    // the cell does not change, `to` is left as it was.
+    bool AppendReplaced(std::string_view cell, std::string& to) const;
     // Whether Replace would change the cell, without making the new text.
     bool Changes(std::string_view cell) const noexcept;
 
