@@ -4,6 +4,9 @@
 start_virtual_display() {
     local work=$1
     local number=""
+    # Made before the server starts, as the loop below may read it before the server's own
+    # shell has opened it.
+    : >"$work/display"
     # -noreset keeps the server from resetting when a client that merely looked (xdotool)
     # leaves just as the program connects.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
