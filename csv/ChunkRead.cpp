@@ -14,18 +14,16 @@ ChunkRead::ChunkRead(Read read, textfile::FileOffset offset, std::size_t chunkBy
         for (int i = 0; i < threads; ++i)
             threads_.emplace_back([this, makeParse] { Run(makeParse); });
     } catch (...) {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread& thread : threads_)
-            thread.join();
+        StopThreads();
         throw;
     }
 }
 
 ChunkRead::~ChunkRead() {
+    StopThreads();
+}
+
+void ChunkRead::StopThreads() noexcept {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;

@@ -63,6 +63,9 @@ private:
     };
 
     void Run(const std::function<Parse()>& makeParse) noexcept;
+    // Tells the threads to stop and waits for them; the constructor's failure and the
+    // destructor both end that way.
+    void StopThreads() noexcept;
     // Reads the next chunk into the slot; an empty one at the end.
     void ReadChunk(Slot& slot);
     // Makes room for size bytes in the slot, keeping those it holds.
