@@ -197,12 +197,17 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
         SetFile(bytes);
         return;
     }
-    // Back: the windows are as after any earlier action, and then the grid shows the file.
-    Form3->BitBtn2->Click();
-    SetFile(bytes);
+    // Back: the windows are as after any earlier action, and then the grid shows the file. An
+    // add's grid shows the file as it was before; every other action's grid shows the new
+    // file, read once by the same back.
     if (action == Action::Delete || action == Action::Save || action == Action::DeleteSelection ||
-        action == Action::Replace || IsUndo(action) || IsRedo(action))
+        action == Action::Replace || IsUndo(action) || IsRedo(action)) {
+        SetFile(bytes);
         Form3->BitBtn2->Click();
+    } else {
+        Form3->BitBtn2->Click();
+        SetFile(bytes);
+    }
     if (action == Action::Undo || action == Action::Redo)
         Run(Action::Delete);
     if (action == Action::UndoAdd || action == Action::RedoAdd)
@@ -467,9 +472,11 @@ void FaultTest::CheckEveryFailedCall() {
                         // Only a failure that cannot matter goes unreported.
                         QVERIFY2(now == after, qPrintable(where));
                     }
-                    if (!cleanUpFails)
-                        QVERIFY2(Leftovers().isEmpty(),
-                                 qPrintable(where + ": " + Leftovers().join(' ')));
+                    // Listed once: a message's arguments are made whether it fails or not.
+                    if (!cleanUpFails) {
+                        const QStringList left = Leftovers();
+                        QVERIFY2(left.isEmpty(), qPrintable(where + ": " + left.join(' ')));
+                    }
 
                     // The next action works and leaves nothing behind.
                     if (action == Action::StartUp)
@@ -484,9 +491,10 @@ void FaultTest::CheckEveryFailedCall() {
                              qPrintable(where));
                     // While there is no file there is no lock that makes it safe to remove what
                     // another opening may be writing.
-                    if (!(cleanUpFails && before == kMissing))
-                        QVERIFY2(Leftovers().isEmpty(),
-                                 qPrintable(where + ": " + Leftovers().join(' ')));
+                    if (!(cleanUpFails && before == kMissing)) {
+                        const QStringList left = Leftovers();
+                        QVERIFY2(left.isEmpty(), qPrintable(where + ": " + left.join(' ')));
+                    }
                     if (!reached)
                         break;
                     QVERIFY2(k < 1000, qPrintable(where));
