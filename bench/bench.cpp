@@ -293,25 +293,24 @@ int MeasureRss(const char* mode, const char* dir) {
     QDir::setCurrent(QString::fromLocal8Bit(dir));
     if (std::strcmp(mode, "history") == 0) {
         // The growth of the memory over 1,000 one-entry deletes kept in the history, in KiB.
-        // The deletes stay in the folder's file. It must hold the places deleted: a folder
-        // whose file is short (a copy taken while another run wrote it, or one this mode has
-        // shrunk many times) is said to be so, rather than ending in an abort.
+        // The deletes stay in the folder's file, which must hold the places deleted: a short
+        // one (a copy taken while another run wrote it, or one this mode shrank many times)
+        // is said to be so rather than ending in an abort. It is counted only then, so that
+        // nothing but the program's own work comes before the measure.
         constexpr std::size_t kDeletes = 1000;
         constexpr std::size_t kSpread = 990000;
-        const std::size_t held =
-            ScanLines(RecordFileName) / static_cast<std::size_t>(LinesPerEntry);
-        if (held < kSpread + kDeletes) {
-            std::fprintf(stderr, "%s/%s holds %zu entries; the history's deletes need %zu\n", dir,
-                         RecordFileName, held, kSpread + kDeletes);
-            return 1;
-        }
         vcl::Application->CreateForm(Form1);
         const auto deleteOne = [](std::size_t place) {
             std::optional<textfile::Change> change = RewriteEntries(
                 std::span(&place, 1), [](std::size_t, std::span<const std::string_view>,
                                          std::vector<std::string_view>&) { return true; });
             if (!change) {
-                std::fprintf(stderr, "the delete of entry %zu wrote nothing\n", place);
+                std::fprintf(stderr,
+                             "the delete of entry %zu wrote nothing: data.txt holds %zu "
+                             "entries, and the deletes need %zu\n",
+                             place,
+                             ScanLines(RecordFileName) / static_cast<std::size_t>(LinesPerEntry),
+                             kSpread + kDeletes);
                 std::exit(1);
             }
             Form1->KeepChange(std::move(*change), static_cast<int>(place));
