@@ -13,7 +13,7 @@ namespace {
 
 // Read in pieces on the stack: on a thread of its own, a buffer from the heap would stay in
 // that thread's malloc arena once the thread is gone.
-constexpr std::size_t kPiece = std::size_t{64} << 10;
+constexpr std::size_t kPiece = std::size_t{256} << 10;
 
 } // namespace
 

@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 // What is written is read back in pieces on the thread's stack: a buffer from the heap would
 // stay in this thread's malloc arena once the thread is gone, a megabyte for each rewrite.
-constexpr std::size_t kPiece = std::size_t{64} << 10;
+constexpr std::size_t kPiece = std::size_t{256} << 10;
 
 } // namespace
 

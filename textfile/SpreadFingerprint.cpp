@@ -20,7 +20,7 @@ namespace {
 constexpr FileOffset kSegment = FileOffset{1} << 20;
 // Read in pieces on the thread's stack: a buffer from the heap would stay in that thread's
 // malloc arena once the thread is gone, a megabyte for each thread of each rewrite.
-constexpr std::size_t kPiece = std::size_t{64} << 10;
+constexpr std::size_t kPiece = std::size_t{256} << 10;
 // More threads than this only wait for the disk or the memory bus.
 constexpr unsigned kMostThreads = 8;
 
