@@ -103,7 +103,8 @@ TEST_P(FingerprintSizes, HashTheFilesBytesWhereverItEnds) {
 INSTANTIATE_TEST_SUITE_P(
     AroundPiecesAndSegments, FingerprintSizes,
     ::testing::Values(Sizes{0, 0}, Sizes{1, 1}, Sizes{65535, 65535}, Sizes{65536, 65536},
-                      Sizes{65537, 65537}, Sizes{kSegment - 1, kSegment - 1},
+                      Sizes{65537, 65537}, Sizes{262143, 262143}, Sizes{262144, 262144},
+                      Sizes{262145, 262145}, Sizes{kSegment - 1, kSegment - 1},
                       Sizes{kSegment, kSegment}, Sizes{kSegment + 1, kSegment + 1},
                       Sizes{2 * kSegment + 65536 + 7, 2 * kSegment + 65536 + 7},
                       // Asked for less than the file holds, and for more.
