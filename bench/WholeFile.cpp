@@ -24,10 +24,14 @@ std::string ReadWhole(const QString& path) {
 }
 
 void WriteWhole(const QString& path, const std::string& bytes) {
-    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    // Written beside and renamed over, so that whoever reads or copies the file meanwhile
+    // finds it whole, the old or the new.
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray fresh = target + ".whole";
+    FILE* file = std::fopen(fresh.constData(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fclose(file) != 0 || std::rename(fresh.constData(), target.constData()) != 0) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::exit(1);
     }
-    std::fclose(file);
 }

@@ -293,22 +293,37 @@ int MeasureRss(const char* mode, const char* dir) {
     QDir::setCurrent(QString::fromLocal8Bit(dir));
     if (std::strcmp(mode, "history") == 0) {
         // The growth of the memory over 1,000 one-entry deletes kept in the history, in KiB.
+        // The deletes stay in the folder's file, which must hold the places deleted: a short
+        // one (a copy taken while another run wrote it, or one this mode shrank many times)
+        // is said to be so rather than ending in an abort. It is counted only then, so that
+        // nothing but the program's own work comes before the measure.
+        constexpr std::size_t kDeletes = 1000;
+        constexpr std::size_t kSpread = 990000;
         vcl::Application->CreateForm(Form1);
         const auto deleteOne = [](std::size_t place) {
             std::optional<textfile::Change> change = RewriteEntries(
                 std::span(&place, 1), [](std::size_t, std::span<const std::string_view>,
                                          std::vector<std::string_view>&) { return true; });
-            if (!change)
-                std::abort();
+            if (!change) {
+                std::fprintf(stderr,
+                             "the delete of entry %zu wrote nothing: data.txt holds %zu "
+                             "entries, and the deletes need %zu\n",
+                             place,
+                             ScanLines(RecordFileName) / static_cast<std::size_t>(LinesPerEntry),
+                             kSpread + kDeletes);
+                std::exit(1);
+            }
             Form1->KeepChange(std::move(*change), static_cast<int>(place));
         };
         // The first makes the buffers every later one uses again.
         deleteOne(1);
         const long before = RssKiB();
-        for (std::size_t i = 1; i < 1000; ++i)
-            deleteOne(1 + i * 997 % 990000);
-        if (!Form1->CanUndo())
-            std::abort();
+        for (std::size_t i = 1; i < kDeletes; ++i)
+            deleteOne(1 + i * 997 % kSpread);
+        if (!Form1->CanUndo()) {
+            std::fprintf(stderr, "the history let the deletes go\n");
+            return 1;
+        }
         std::printf("%ld\n", RssKiB() - before);
         return 0;
     }
@@ -375,6 +390,12 @@ double ChildRss(const QString& mode, const QString& dir, double* second = nullpt
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--rss", mode, dir});
     child.waitForFinished(-1);
+    // A child that failed printed no figure: a zero would pass for one.
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "%sthe %s measure in %s failed\n",
+                     child.readAllStandardError().constData(), qPrintable(mode), qPrintable(dir));
+        std::exit(1);
+    }
     const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
     if (second)
         *second = lines.value(1).trimmed().toDouble();

@@ -2,7 +2,7 @@
 
 #include "textfile/Io.h"
 
-#include <memory>
+#include <array>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -11,7 +11,9 @@ namespace textfile {
 
 namespace {
 
-constexpr std::size_t kChunk = std::size_t{1} << 20;
+// Read in pieces on the stack: on a thread of its own, a buffer from the heap would stay in
+// that thread's malloc arena once the thread is gone.
+constexpr std::size_t kPiece = std::size_t{256} << 10;
 
 } // namespace
 
@@ -47,14 +49,14 @@ Fingerprint Fingerprint::While(NativeHandle fd, const std::function<void()>& wor
 }
 
 Fingerprint Fingerprint::Of(NativeHandle fd) {
-    const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
+    std::array<char, kPiece> piece;
     Blake2b hash;
     Fingerprint print;
     for (;;) {
-        const std::size_t got = io::ReadAt(fd, chunk.get(), kChunk, print.size);
+        const std::size_t got = io::ReadAt(fd, piece.data(), piece.size(), print.size);
         if (got == 0)
             break;
-        hash.Update(std::string_view(chunk.get(), got));
+        hash.Update(std::string_view(piece.data(), got));
         print.size += static_cast<FileOffset>(got);
     }
     print.digest = hash.Final();

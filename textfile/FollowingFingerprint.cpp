@@ -3,7 +3,7 @@
 #include "textfile/Io.h"
 
 #include <algorithm>
-#include <memory>
+#include <array>
 #include <string_view>
 
 namespace textfile {
@@ -11,6 +11,9 @@ namespace textfile {
 namespace {
 
 constexpr std::size_t kChunk = std::size_t{1} << 20;
+// What is written is read back in pieces on the thread's stack: a buffer from the heap would
+// stay in this thread's malloc arena once the thread is gone, a megabyte for each rewrite.
+constexpr std::size_t kPiece = std::size_t{256} << 10;
 
 } // namespace
 
@@ -50,7 +53,7 @@ Fingerprint FollowingFingerprint::Finish() {
 
 void FollowingFingerprint::Follow() noexcept {
     try {
-        const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
+        std::array<char, kPiece> piece;
         Blake2b hash;
         FileOffset done = 0;
         for (;;) {
@@ -70,14 +73,14 @@ void FollowingFingerprint::Follow() noexcept {
             }
             // Once the writer is done, on to the end of the file, whatever it told.
             while (last || done < until) {
-                auto wanted = kChunk;
+                auto wanted = kPiece;
                 if (!last)
                     wanted = static_cast<std::size_t>(
-                        std::min(until - done, static_cast<FileOffset>(kChunk)));
-                const std::size_t got = io::ReadAt(fd_, chunk.get(), wanted, done);
+                        std::min(until - done, static_cast<FileOffset>(kPiece)));
+                const std::size_t got = io::ReadAt(fd_, piece.data(), wanted, done);
                 if (got == 0)
                     break;
-                hash.Update(std::string_view(chunk.get(), got));
+                hash.Update(std::string_view(piece.data(), got));
                 done += static_cast<FileOffset>(got);
             }
             if (last) {

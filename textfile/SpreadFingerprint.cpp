@@ -4,9 +4,9 @@
 #include "textfile/Io.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
-#include <memory>
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -18,6 +18,9 @@ namespace textfile {
 namespace {
 
 constexpr FileOffset kSegment = FileOffset{1} << 20;
+// Read in pieces on the thread's stack: a buffer from the heap would stay in that thread's
+// malloc arena once the thread is gone, a megabyte for each thread of each rewrite.
+constexpr std::size_t kPiece = std::size_t{256} << 10;
 // More threads than this only wait for the disk or the memory bus.
 constexpr unsigned kMostThreads = 8;
 
@@ -34,23 +37,24 @@ public:
     // Hashes segments until none is left; the first failure stops every thread.
     void Work() noexcept {
         try {
-            const auto buffer = std::make_unique_for_overwrite<char[]>(kSegment);
+            std::array<char, kPiece> piece;
             for (;;) {
                 const std::size_t index = next_.fetch_add(1);
                 if (index >= digests_.size() || failed_.load())
                     return;
                 const FileOffset begin = static_cast<FileOffset>(index) * kSegment;
                 const FileOffset end = std::min(begin + kSegment, size_);
+                Blake2b hash;
                 FileOffset at = begin;
                 while (at < end) {
-                    const std::size_t got = io::ReadAt(fd_, buffer.get() + (at - begin),
-                                                       static_cast<std::size_t>(end - at), at);
+                    const std::size_t got = io::ReadAt(
+                        fd_, piece.data(),
+                        static_cast<std::size_t>(std::min(end - at, FileOffset{kPiece})), at);
                     if (got == 0)
                         break;
+                    hash.Update(std::string_view(piece.data(), got));
                     at += static_cast<FileOffset>(got);
                 }
-                Blake2b hash;
-                hash.Update(std::string_view(buffer.get(), static_cast<std::size_t>(at - begin)));
                 digests_[index] = hash.Final();
                 lengths_[index] = at - begin;
             }
