@@ -76,6 +76,8 @@ private slots:
     void overwritingCompactsTheArena();
     void droppedRowsComeBackEmpty();
     void droppingEverythingFreesTheArena();
+    void storeAfterADroppedOneStartsEmpty_data();
+    void storeAfterADroppedOneStartsEmpty();
     void droppingRowsKeepsTheRestExact_data();
     void droppingRowsKeepsTheRestExact();
     void columnsAreReLaid();
@@ -252,6 +254,64 @@ void TestCellStore::droppingEverythingFreesTheArena() {
     store.SetRowCount(3);
     store.Set(1, 2, "fresh text after a cut");
     QCOMPARE(store.Get(1, 2), std::string_view("fresh text after a cut"));
+}
+
+// The memory of a store that goes is kept for the next one, which must still start with
+// every cell empty, whatever the first held there and whichever of its blocks it is given.
+void TestCellStore::storeAfterADroppedOneStartsEmpty_data() {
+    QTest::addColumn<int>("firstRows");
+    QTest::addColumn<int>("secondRows");
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("as large again") << 200000 << 200000 << false;
+    QTest::newRow("larger") << 100000 << 300000 << false;
+    QTest::newRow("smaller") << 300000 << 70000 << false;
+    QTest::newRow("as large again, filled from threads") << 200000 << 200000 << true;
+}
+
+void TestCellStore::storeAfterADroppedOneStartsEmpty() {
+    QFETCH(int, firstRows);
+    QFETCH(int, secondRows);
+    QFETCH(bool, filled);
+    {
+        TCellStore first(4, firstRows);
+        for (int row = 0; row < firstRows; ++row)
+            for (int col = 0; col < 4; ++col)
+                first.Set(col, row, Text(row * 4 + col, static_cast<std::size_t>(1 + row % 40)));
+    }
+    TCellStore second(4, 1);
+    auto text = [](int row) { return Text(-row, static_cast<std::size_t>(row % 30)); };
+    if (filled) {
+        vcl::TCellFill fill(second);
+        // More rows than a block holds, and then only the places of the rest: the writers
+        // make those blocks.
+        fill.Reserve(70000);
+        fill.Reserve(secondRows);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < 3; ++t)
+            workers.emplace_back([&, t] {
+                vcl::TCellFill::Writer writer(fill, 30 * static_cast<std::size_t>(secondRows));
+                for (int row = t; row < secondRows; row += 3)
+                    if (row % 2 == 0)
+                        writer.Set(2, row, text(row));
+            });
+        for (std::thread& worker : workers)
+            worker.join();
+    } else {
+        second.SetRowCount(secondRows);
+        for (int row = 0; row < secondRows; row += 2)
+            second.Set(2, row, text(row));
+    }
+    QCOMPARE(second.RowCount(), secondRows);
+    for (int row = 0; row < secondRows; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const std::string expected = col == 2 && row % 2 == 0 ? text(row) : std::string();
+            if (second.Get(col, row) != std::string_view(expected))
+                QFAIL(qPrintable(QString("cell %1, %2: %3 bytes, not %4")
+                                     .arg(col)
+                                     .arg(row)
+                                     .arg(second.Get(col, row).size())
+                                     .arg(expected.size())));
+        }
 }
 
 void TestCellStore::droppingRowsKeepsTheRestExact_data() {

@@ -28,16 +28,13 @@ std::size_t WholePages(std::size_t size) noexcept {
     return (size + kPage - 1) & ~(kPage - 1);
 }
 
-// The mappings of small blocks freed last, kept for the next ones: a grid filled again, or a
-// second grid, then takes pages that are already there, which costs a memset instead of the
-// system's work for every page. Kept only up to a few MiB.
-class SpareMappings {
+// Mappings freed last, kept for the next blocks: a grid filled again, or a second grid, then
+// takes pages that are already there, which costs at most a memset instead of the system's work
+// for every page (zeroing and mapping them cost about as much as filling the cells). A block
+// takes the smallest kept mapping that fits it, with nearSize only one at most twice its size.
+// Kept only up to mostBytes, the ones kept longest given back first.
+template <std::size_t kSlots, std::size_t kMostBytes, bool kNearSize> class SpareMappings {
 public:
-    static SpareMappings& Get() noexcept {
-        static SpareMappings spare;
-        return spare;
-    }
-
     // The smallest kept mapping of at least size bytes, zeroed if asked, or nullptr.
     char* Take(std::size_t size, std::size_t& mappedSize, bool zeroed) noexcept {
         char* data = nullptr;
@@ -45,7 +42,8 @@ public:
             const std::lock_guard lock(mutex_);
             std::size_t best = count_;
             for (std::size_t i = 0; i < count_; ++i)
-                if (kept_[i].size >= size && (best == count_ || kept_[i].size < kept_[best].size))
+                if (kept_[i].size >= size && (!kNearSize || kept_[i].size / 2 <= size) &&
+                    (best == count_ || kept_[i].size < kept_[best].size))
                     best = i;
             if (best == count_)
                 return nullptr;
@@ -61,8 +59,13 @@ public:
         return data;
     }
 
-    // Keeps the mapping; the ones kept longest go to make room for it.
+    // Keeps the mapping; the ones kept longest go to make room for it. One larger than all
+    // that may be kept goes back at once, and the others stay.
     void Keep(char* data, std::size_t size) noexcept {
+        if (size > kMostBytes) {
+            ::munmap(data, size);
+            return;
+        }
         Mapping dropped[kSlots] = {};
         std::size_t drops = 0;
         {
@@ -74,21 +77,14 @@ public:
                     kept_[i - 1] = kept_[i];
                 --count_;
             }
-            if (size <= kMostBytes) {
-                kept_[count_++] = {data, size};
-                bytes_ += size;
-                data = nullptr;
-            }
+            kept_[count_++] = {data, size};
+            bytes_ += size;
         }
         for (std::size_t i = 0; i < drops; ++i)
             ::munmap(dropped[i].data, dropped[i].size);
-        if (data != nullptr)
-            ::munmap(data, size);
     }
 
 private:
-    static constexpr std::size_t kSlots = 8;
-    static constexpr std::size_t kMostBytes = std::size_t{4} << 20;
     struct Mapping {
         char* data;
         std::size_t size;
@@ -99,8 +95,23 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// Small blocks' mappings, a few MiB of them.
+using SmallMappings = SpareMappings<8, std::size_t{4} << 20, false>;
+SmallMappings& SmallSpares() noexcept {
+    static SmallMappings spare;
+    return spare;
+}
+
+// Mappings of huge pages: a large block kept whole would hold too much for a small one.
+constexpr std::size_t kMostLargeSpares = std::size_t{64} << 20;
+using LargeMappings = SpareMappings<kMostLargeSpares / kHugePage, kMostLargeSpares, true>;
+LargeMappings& LargeSpares() noexcept {
+    static LargeMappings spare;
+    return spare;
+}
+
 char* MapSmall(std::size_t size, std::size_t& mappedSize, bool zeroed) noexcept {
-    if (char* const kept = SpareMappings::Get().Take(WholePages(size), mappedSize, zeroed))
+    if (char* const kept = SmallSpares().Take(WholePages(size), mappedSize, zeroed))
         return kept;
     mappedSize = WholePages(size);
     int flags = MAP_PRIVATE | MAP_ANONYMOUS;
@@ -143,8 +154,11 @@ PageMemory::PageMemory(std::size_t size, Fill fill) : size_(size) {
         return;
 #if defined(__linux__)
     if (size >= kHugePage) {
-        data_ = MapAligned(size);
-        mappedSize_ = WholePages(size);
+        data_ = LargeSpares().Take(WholePages(size), mappedSize_, zeroed);
+        if (data_ == nullptr) {
+            data_ = MapAligned(size);
+            mappedSize_ = WholePages(size);
+        }
     } else if (size >= kMapFrom) {
         data_ = MapSmall(size, mappedSize_, zeroed);
     }
@@ -205,9 +219,9 @@ void PageMemory::Release() noexcept {
 #if defined(__linux__)
     if (mapped_) {
         if (mappedSize_ >= kHugePage)
-            ::munmap(data_, mappedSize_);
+            LargeSpares().Keep(data_, mappedSize_);
         else
-            SpareMappings::Get().Keep(data_, mappedSize_);
+            SmallSpares().Keep(data_, mappedSize_);
         data_ = nullptr;
         return;
     }

@@ -6,7 +6,9 @@ namespace vcl {
 
 // A block of memory for the grid's bulk storage, zeroed where that is asked for. Large blocks come
 // straight from the system in huge pages where it offers them: a fresh small page costs a fault on
-// its first write, and a store of a million rows writes tens of thousands of them.
+// its first write, and a store of a million rows writes tens of thousands of them. Blocks that go
+// are kept for the next ones, up to 4 MiB of small and 64 MiB of large ones, so that a grid
+// filled again finds most of its pages there instead of having the system zero them anew.
 class PageMemory {
 public:
     PageMemory() noexcept = default;
