@@ -76,7 +76,9 @@ protected:
 };
 
 TEST_F(TakingBack, PutsTheOldBytesBackWhileTheFileIsAsTheRewriteLeftIt) {
-    const std::string tail = "\x1a tail\0end"s + std::string(300000, 'o');
+    // Appended rather than added: g++ 12 at -O2 warns falsely of the sum's copy.
+    std::string tail = "\x1a tail\0end"s;
+    tail.append(300000, 'o');
     const std::string old = "a\n1\nx\rb\r\n" + tail;
     WriteBytes(kDataFile, old);
     const textfile::Change replaced = Rewrite({"b", "2", "y"});
