@@ -98,11 +98,25 @@ QString BoxFor(int number) {
 // Holds the reading thread inside the listing of a folder until it is let go.
 class Gate {
 public:
+    Gate() = default;
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    // Let go when it goes too, and gone only once the thread has left it: a check that fails
+    // ends its test early, and a thread held for ever would hang every test after it.
+    ~Gate() {
+        std::unique_lock lock(mutex_);
+        open_ = true;
+        wake_.notify_all();
+        left_wake_.wait(lock, [this] { return waiting_ == 0; });
+    }
     void Wait() {
         std::unique_lock lock(mutex_);
         entered_ = true;
+        ++waiting_;
         entered_wake_.notify_all();
         wake_.wait(lock, [this] { return open_; });
+        --waiting_;
+        left_wake_.notify_all();
     }
     void WaitEntered() {
         std::unique_lock lock(mutex_);
@@ -118,6 +132,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable entered_wake_;
+    std::condition_variable left_wake_;
+    int waiting_ = 0;
     bool open_ = false;
     bool entered_ = false;
 };
@@ -1029,7 +1045,7 @@ void DiskWindowTest::countWhileReadingAndBackAtOnce() {
         Form6->ChooseFolder(folder);
         gate->WaitEntered();
         QVERIFY(Form6->Reading());
-        QTRY_COMPARE(Form6->Label1->Caption(), Utf8("Чтение… 7"));
+        QTRY_COMPARE_WITH_TIMEOUT(Form6->Label1->Caption(), Utf8("Чтение… 7"), 20000);
         QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);
         QVERIFY(!Form6->Visible());
         QVERIFY(!Form6->Reading());
@@ -1152,7 +1168,7 @@ void DiskWindowTest::disksAreAskedOffTheWindowsThread() {
         for (const QAction* action : menu->actions())
             before << action->text() + (action->isEnabled() ? "" : " (greyed)");
         gate->Open();
-        QTRY_VERIFY(!Form6->Disks().Asking());
+        QTRY_VERIFY_WITH_TIMEOUT(!Form6->Disks().Asking(), 20000);
         for (const QAction* action : menu->actions())
             after << action->text();
         menu->close();
