@@ -1,13 +1,16 @@
 #include "csv/CsvWriter.h"
 
 #include "csv/CsvFormat.h"
+#include "csv/OrderedBatches.h"
 #include "csv/Utf8Table.h"
 
 #include "textfile/AnsiString.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace csv {
@@ -15,6 +18,11 @@ namespace csv {
 namespace {
 
 constexpr std::size_t kBlock = std::size_t{1} << 20;
+// About 150 KiB of lines a batch: the batches in flight, two a thread, stay a small part of
+// the export's memory. Fewer rows than one batch are not worth a thread.
+constexpr std::size_t kRowsPerBatch = 2048;
+// Past a few cores the making waits for memory and the file.
+constexpr unsigned kMostThreads = 4;
 
 // Each code-page byte in one word: its UTF-8 bytes (three at most) in the low bytes, stored at
 // once, how many of them count in the fourth, and whether the byte makes the field quoted
@@ -89,6 +97,41 @@ void CsvWriter::WriteRecord(std::string_view name, std::string_view disk, std::s
     *out++ = '\r';
     *out++ = '\n';
     used_ += static_cast<std::size_t>(out - start);
+}
+
+void CsvWriter::WriteRecords(std::size_t count, const Rows& rows) {
+    if (count <= kRowsPerBatch) {
+        for (std::size_t row = 0; row < count; ++row) {
+            const Record record = rows(row);
+            WriteRecord(record.name, record.disk, record.date);
+        }
+        return;
+    }
+    // The lines before go first.
+    FlushBlock();
+    const std::size_t batches = (count + kRowsPerBatch - 1) / kRowsPerBatch;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, kMostThreads);
+    OrderedBatches::Run(
+        batches, threads,
+        [&rows, count](std::size_t batch, OrderedBatches::Bytes& bytes) {
+            const std::size_t end = std::min(count, (batch + 1) * kRowsPerBatch);
+            for (std::size_t row = batch * kRowsPerBatch; row < end; ++row) {
+                const Record record = rows(row);
+                char* out =
+                    bytes.Room(MostBytes(record.name.size()) + MostBytes(record.disk.size()) +
+                               MostBytes(record.date.size()) + 4);
+                out = PutField(record.name, out);
+                *out++ = format::kSeparator;
+                out = PutField(record.disk, out);
+                *out++ = format::kSeparator;
+                out = PutField(record.date, out);
+                *out++ = '\r';
+                *out++ = '\n';
+                bytes.MadeTo(out);
+            }
+        },
+        // Without the batch's last CR LF, which the file adds; no line begins with a Ctrl-Z.
+        [this](std::string_view lines) { file_.WriteLn(lines.substr(0, lines.size() - 2)); });
 }
 
 void CsvWriter::FlushBlock() {

@@ -3,6 +3,7 @@
 #include "textfile/TextFile.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,19 @@ public:
 
     // One line: the entry's name, disk and date, in the code page.
     void WriteRecord(std::string_view name, std::string_view disk, std::string_view date);
+
+    // A row's fields, in the code page.
+    struct Record {
+        std::string_view name;
+        std::string_view disk;
+        std::string_view date;
+    };
+    // Gives a row's fields; called from several threads at once.
+    using Rows = std::function<Record(std::size_t row)>;
+
+    // Rows 0 to count - 1, a line each, in their order: many rows are made into lines on
+    // several cores while the file takes the lines made before.
+    void WriteRecords(std::size_t count, const Rows& rows);
 
     // Flushes and commits; a failure leaves the target as it was.
     void Close();

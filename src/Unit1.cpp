@@ -416,8 +416,11 @@ void TForm1::ExportCsv(const std::string& path) {
 
     csv::CsvWriter file(path);
     file.Rewrite();
-    for (int row = 1; row <= rows; ++row)
-        file.WriteRecord(grid.CellView(1, row), grid.CellView(2, row), grid.CellView(3, row));
+    file.WriteRecords(static_cast<std::size_t>(rows), [&grid](std::size_t index) {
+        const int row = static_cast<int>(index) + 1;
+        return csv::CsvWriter::Record{grid.CellView(1, row), grid.CellView(2, row),
+                                      grid.CellView(3, row)};
+    });
     file.Close();
     if (readable)
         records.Close();

@@ -28,11 +28,22 @@ using Entry = csv::CsvReader::Entry;
 const std::string kName = "export.csv";
 const std::string kHeader = "\xEF\xBB\xBFИмя;Диск;Дата\r\n";
 
-void Export(const std::vector<Entry>& entries, const std::string& name = kName) {
+// How the entries are handed to the writer: one at a time, or all at once, which makes a
+// large number into lines on several threads.
+enum class Handed { OneAtATime, AllAtOnce };
+
+void Export(const std::vector<Entry>& entries, const std::string& name = kName,
+            Handed handed = Handed::OneAtATime) {
     csv::CsvWriter writer(name);
     writer.Rewrite();
-    for (const Entry& entry : entries)
-        writer.WriteRecord(entry[0], entry[1], entry[2]);
+    if (handed == Handed::AllAtOnce) {
+        writer.WriteRecords(entries.size(), [&entries](std::size_t row) {
+            return csv::CsvWriter::Record{entries[row][0], entries[row][1], entries[row][2]};
+        });
+    } else {
+        for (const Entry& entry : entries)
+            writer.WriteRecord(entry[0], entry[1], entry[2]);
+    }
     writer.Close();
 }
 
@@ -114,10 +125,12 @@ TEST(Writing, MissingFolderIsAFailure) {
     EXPECT_TRUE(folder.Names().empty());
 }
 
+class Failing : public ::testing::TestWithParam<Handed> {};
+
 // Whichever call of an export fails, the file is the old one when a failure is reported and
 // the whole new one otherwise (some clean-ups may fail after the commit), and nothing else is
 // left beside it.
-TEST(Writing, FailureLeavesTheOldFileOrTheNewAndNoOther) {
+TEST_P(Failing, LeavesTheOldFileOrTheNewAndNoOther) {
     using Call = textfile::FaultPlan::Call;
     const std::string old = "old bytes\r\n";
     const std::vector<Entry> entries(30000, Entry{"name", "disk", "date"});
@@ -131,7 +144,7 @@ TEST(Writing, FailureLeavesTheOldFileOrTheNewAndNoOther) {
             WriteBytes(kName, old);
             textfile::FaultPlan plan;
             plan.Fail(call, k, EIO);
-            const int error = ErrorOf([&] { Export(entries); });
+            const int error = ErrorOf([&] { Export(entries, kName, GetParam()); });
             const std::string where =
                 std::to_string(static_cast<int>(call)) + " k=" + std::to_string(k);
             EXPECT_TRUE(ReadBytes(kName) == (error != 0 ? old : written)) << where;
@@ -141,6 +154,9 @@ TEST(Writing, FailureLeavesTheOldFileOrTheNewAndNoOther) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Writing, Failing,
+                         ::testing::Values(Handed::OneAtATime, Handed::AllAtOnce));
 
 // Random catalogues of every byte a field of the record file can hold, and the texts that
 // need care: formulas, quotes, separators, spaces at the ends, apostrophes.
@@ -183,6 +199,42 @@ TEST_P(RoundTrip, ImportGivesBackWhatWasExported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Csv, RoundTrip, ::testing::Range(1u, 41u));
+
+struct ManyCase {
+    const char* title;
+    std::size_t entries;
+    // A field longer than the writer's blocks, in the middle.
+    bool longField;
+};
+
+std::ostream& operator<<(std::ostream& out, const ManyCase& c) {
+    return out << c.title;
+}
+
+class Many : public ::testing::TestWithParam<ManyCase> {
+protected:
+    ScratchDirectory folder_;
+};
+
+// Rows handed all at once are made into lines in batches on several threads: the file must be
+// the very one that handing them one at a time writes, whatever the batches' edges.
+TEST_P(Many, AtOnceWritesTheSameFileAsOneAtATime) {
+    std::mt19937 random(static_cast<unsigned>(GetParam().entries));
+    std::vector<Entry> entries = RandomCatalogue(random, GetParam().entries);
+    if (GetParam().longField)
+        entries[entries.size() / 2][1] = std::string(3 << 20, '\xC0') + "\"";
+    Export(entries, "one.csv", Handed::OneAtATime);
+    Export(entries, "all.csv", Handed::AllAtOnce);
+    const std::string one = ReadBytes("one.csv");
+    EXPECT_TRUE(ReadBytes("all.csv") == one);
+    EXPECT_EQ(Import("all.csv"), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writing, Many,
+                         ::testing::Values(ManyCase{"one batch", 2048, false},
+                                           ManyCase{"one more than a batch", 2049, false},
+                                           ManyCase{"many batches", 50001, false},
+                                           ManyCase{"a field of megabytes", 9000, true}));
 
 TEST(RoundTripHeader, EntryThatLooksLikeTheHeaderSurvives) {
     ScratchDirectory folder;
