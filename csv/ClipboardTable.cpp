@@ -1,10 +1,12 @@
 #include "csv/ClipboardTable.h"
 
 #include "csv/CsvFormat.h"
+#include "csv/OrderedBatches.h"
 #include "csv/Utf8Table.h"
 
 #include "textfile/AnsiString.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -144,6 +146,37 @@ char* ClipboardTable::PutHtmlRow(std::span<const std::string_view> cells, char* 
     for (const std::string_view cell : cells)
         out = PutHtmlCell(cell, out);
     return PutText("</tr>\r\n", out);
+}
+
+void ClipboardTable::PutRows(std::size_t count, std::size_t width, const Cells& cells, char*& text,
+                             char*& html) {
+    constexpr std::size_t kRowsPerBatch = 2048;
+    width = std::min<std::size_t>(width, 3);
+    const std::size_t batches = (count + kRowsPerBatch - 1) / kRowsPerBatch;
+    // One form after the other, each made in batches beside the others and copied in turn.
+    const auto put = [&](char*& at, std::size_t (*most)(std::size_t, std::size_t),
+                         char* (*putRow)(std::span<const std::string_view>, char*)) {
+        OrderedBatches::Run(
+            batches, 0,
+            [&](std::size_t batch, OrderedBatches::Bytes& bytes) {
+                std::array<std::string_view, 3> row{};
+                const std::span<std::string_view> shown(row.data(), width);
+                const std::size_t end = std::min(count, (batch + 1) * kRowsPerBatch);
+                for (std::size_t r = batch * kRowsPerBatch; r < end; ++r) {
+                    cells(r, shown);
+                    std::size_t size = 0;
+                    for (const std::string_view cell : shown)
+                        size += cell.size();
+                    bytes.MadeTo(putRow(shown, bytes.Room(most(size, width))));
+                }
+            },
+            [&at](std::string_view made) {
+                std::memcpy(at, made.data(), made.size());
+                at += made.size();
+            });
+    };
+    put(text, &MostTextBytes, &PutTextRow);
+    put(html, &MostHtmlBytes, &PutHtmlRow);
 }
 
 } // namespace csv

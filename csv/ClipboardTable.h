@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -32,6 +33,13 @@ public:
     // Write one row at out and return the end of what they wrote.
     static char* PutTextRow(std::span<const std::string_view> cells, char* out) noexcept;
     static char* PutHtmlRow(std::span<const std::string_view> cells, char* out) noexcept;
+
+    // Gives a row's cells, as many as the span holds; called from several threads at once.
+    using Cells = std::function<void(std::size_t row, std::span<std::string_view> cells)>;
+    // Writes rows 0 to count - 1 of width cells each in both forms, at text and at html, and
+    // moves them to the ends of what was written. Many rows are made on several cores.
+    static void PutRows(std::size_t count, std::size_t width, const Cells& cells, char*& text,
+                        char*& html);
 };
 
 } // namespace csv

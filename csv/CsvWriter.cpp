@@ -10,7 +10,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 namespace csv {
@@ -21,8 +20,6 @@ constexpr std::size_t kBlock = std::size_t{1} << 20;
 // About 150 KiB of lines a batch: the batches in flight, two a thread, stay a small part of
 // the export's memory. Fewer rows than one batch are not worth a thread.
 constexpr std::size_t kRowsPerBatch = 2048;
-// Past a few cores the making waits for memory and the file.
-constexpr unsigned kMostThreads = 4;
 
 // Each code-page byte in one word: its UTF-8 bytes (three at most) in the low bytes, stored at
 // once, how many of them count in the fourth, and whether the byte makes the field quoted
@@ -110,9 +107,8 @@ void CsvWriter::WriteRecords(std::size_t count, const Rows& rows) {
     // The lines before go first.
     FlushBlock();
     const std::size_t batches = (count + kRowsPerBatch - 1) / kRowsPerBatch;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1U, kMostThreads);
     OrderedBatches::Run(
-        batches, threads,
+        batches, 0,
         [&rows, count](std::size_t batch, OrderedBatches::Bytes& bytes) {
             const std::size_t end = std::min(count, (batch + 1) * kRowsPerBatch);
             for (std::size_t row = batch * kRowsPerBatch; row < end; ++row) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace csv {
@@ -24,6 +25,8 @@ namespace {
 
 // Two batches a thread: one being made, one made and waiting for its turn.
 constexpr std::size_t kSlotsPerThread = 2;
+// Past a few cores the making waits for memory, and the taking for the file.
+constexpr unsigned kMostThreads = 4;
 
 class Batches {
 public:

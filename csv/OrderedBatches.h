@@ -41,7 +41,8 @@ public:
     // Takes a batch's bytes; may raise, which stops the rest.
     using Take = std::function<void(std::string_view bytes)>;
 
-    // Makes batches 0 to count - 1 on up to `threads` threads, the calling one among them, and
+    // Makes batches 0 to count - 1 on up to `threads` threads (0: as many as suit the
+    // machine), the calling one among them, and
     // takes each in turn on the calling thread. What make or take raise is raised again once
     // every thread has stopped; no batch after the one that failed is taken. With one thread,
     // or when the process's threads cannot be had, everything runs on the calling thread.

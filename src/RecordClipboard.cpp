@@ -1,6 +1,7 @@
 #include "RecordClipboard.h"
 
 #include "csv/ClipboardTable.h"
+#include "textfile/Io.h"
 #include "vcl/Clipboard.h"
 #include "vcl/grid/StringGrid.h"
 
@@ -35,6 +36,9 @@ std::size_t RowCells(const vcl::TStringGrid& grid, int row, int first, int last,
 QByteArray Room(std::size_t bytes) {
     QByteArray room;
     room.resize(static_cast<qsizetype>(bytes));
+    // A copy of many rows fills hundreds of megabytes: a fault a huge page instead of one a
+    // small page.
+    textfile::io::PreferLargePages(room.data(), bytes);
     return room;
 }
 
@@ -67,12 +71,14 @@ void CopyCells(const vcl::TStringGrid& grid, const vcl::TGridRect& cells) {
     QByteArray html = Room(start.size() + end.size() + most(&ClipboardTable::MostHtmlBytes));
     char* textAt = text.data();
     char* htmlAt = std::copy(start.begin(), start.end(), html.data());
-    for (int r = cells.Top; r <= cells.Bottom; ++r) {
-        RowCells(grid, r, first, last, row);
-        const std::span<const std::string_view> shown(row.data(), width);
-        textAt = ClipboardTable::PutTextRow(shown, textAt);
-        htmlAt = ClipboardTable::PutHtmlRow(shown, htmlAt);
-    }
+    ClipboardTable::PutRows(
+        rows, width,
+        [&grid, &cells, first, last](std::size_t index, std::span<std::string_view> shown) {
+            const int r = cells.Top + static_cast<int>(index);
+            for (int col = first; col <= last; ++col)
+                shown[static_cast<std::size_t>(col - first)] = grid.CellView(col, r);
+        },
+        textAt, htmlAt);
     htmlAt = std::copy(end.begin(), end.end(), htmlAt);
     Finish(text, textAt);
     Finish(html, htmlAt);

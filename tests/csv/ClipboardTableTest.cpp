@@ -9,6 +9,7 @@
 
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,6 +141,51 @@ TEST(CopyAndPaste, AnyCellsReadBackTheSame) {
         EXPECT_EQ(Read(Text(rows)), expected) << width << " columns";
     }
 }
+
+class ManyRows : public ::testing::TestWithParam<std::size_t> {};
+
+// Many rows are made in batches on several threads: both forms must be what putting the rows
+// one after another gives, whatever the batches' edges and the number of columns.
+TEST_P(ManyRows, AreBothFormsRowByRow) {
+    const std::size_t count = GetParam();
+    std::mt19937 random(static_cast<unsigned>(count));
+    for (std::size_t width = 1; width <= 3; ++width) {
+        std::vector<Row> rows(count, Row(width));
+        for (Row& row : rows)
+            for (std::string& cell : row)
+                for (std::size_t length = random() % 12; length > 0; --length)
+                    cell += static_cast<char>(" ;\t\"<&'=aZ\xC0\xFF\xB9\x98"[random() % 15]);
+        std::string html;
+        std::size_t bytes = 0;
+        for (const Row& row : rows) {
+            html += HtmlRow(row);
+            for (const std::string& cell : row)
+                bytes += cell.size();
+        }
+        // The most of every row: what each row's own most adds up to.
+        std::string textRoom(csv::ClipboardTable::MostTextBytes(bytes, width) +
+                                 count * csv::ClipboardTable::MostTextBytes(0, width),
+                             '\0');
+        std::string htmlRoom(csv::ClipboardTable::MostHtmlBytes(bytes, width) +
+                                 count * csv::ClipboardTable::MostHtmlBytes(0, width),
+                             '\0');
+        char* textAt = textRoom.data();
+        char* htmlAt = htmlRoom.data();
+        csv::ClipboardTable::PutRows(
+            count, width,
+            [&rows](std::size_t r, std::span<std::string_view> cells) {
+                for (std::size_t i = 0; i < cells.size(); ++i)
+                    cells[i] = rows[r][i];
+            },
+            textAt, htmlAt);
+        textRoom.resize(static_cast<std::size_t>(textAt - textRoom.data()));
+        htmlRoom.resize(static_cast<std::size_t>(htmlAt - htmlRoom.data()));
+        EXPECT_TRUE(textRoom == Text(rows)) << width << " columns";
+        EXPECT_TRUE(htmlRoom == html) << width << " columns";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copying, ManyRows, ::testing::Values(1, 2048, 2049, 30001));
 
 struct PasteCase {
     const char* title;
