@@ -391,7 +391,7 @@ LineBlocks::Plan LineBlocks::Plan::ForSize(FileOffset size) {
         plan.parts = {std::max(kSmallPart, static_cast<std::size_t>(size) + 1)};
         return plan;
     }
-    plan.threads = std::clamp(std::thread::hardware_concurrency(), 1U, kMostThreads);
+    plan.threads = std::clamp(io::UsableCores(), 1U, kMostThreads);
     plan.parts = {kLargePart};
     return plan;
 }

@@ -1,9 +1,14 @@
 #include "ScratchDirectory.h"
 
+#include "textfile/Io.h"
 #include "textfile/TextFile.h"
 #include "textfile/WorkerPool.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <chrono>
 #include <condition_variable>
@@ -255,9 +260,43 @@ TEST(LineBlocks, LargeFileOnSeveralThreads) {
     WriteBytes(kDataFile, Lines(300000, "\r\n"));
     const textfile::LineBlocks::Plan plan = textfile::LineBlocks::Plan::ForSize(
         static_cast<textfile::FileOffset>(ReadBytes(kDataFile).size()));
-    EXPECT_GT(plan.threads, std::thread::hardware_concurrency() > 1 ? 1U : 0U);
+    EXPECT_GT(plan.threads, textfile::io::UsableCores() > 1 ? 1U : 0U);
     EXPECT_EQ(InBlocks(plan).lines, OneAtATime().lines);
     EXPECT_EQ(textfile::LineBlocks::Plan::ForSize(1000).threads, 1U);
+}
+
+// A process held to a few cores of a large machine splits a large file's reading over those
+// cores, not the machine's: as many threads as the machine has cores would only take turns.
+// Narrowed on a thread of its own, which then ends, so that nothing else is held.
+TEST(LineBlocks, PlanCountsTheCoresThisProcessMayUse) {
+#if defined(__linux__)
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<std::size_t> cores;
+    for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            cores.push_back(cpu);
+    constexpr textfile::FileOffset kLarge = textfile::FileOffset{64} << 20;
+    // Up to the most the reading ever uses.
+    for (const std::size_t allowed : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        if (allowed > cores.size())
+            break;
+        unsigned threads = 0;
+        std::thread narrowed([&] {
+            cpu_set_t few;
+            CPU_ZERO(&few);
+            for (std::size_t i = 0; i < allowed; ++i)
+                CPU_SET(cores[i], &few);
+            ASSERT_EQ(sched_setaffinity(0, sizeof few, &few), 0);
+            threads = textfile::LineBlocks::Plan::ForSize(kLarge).threads;
+        });
+        narrowed.join();
+        EXPECT_EQ(threads, allowed) << allowed << " cores allowed";
+    }
+#else
+    GTEST_SKIP() << "the affinity of a thread alone is Linux's";
+#endif
 }
 
 // With the process's threads taken by other work, the reading starts fillers of its own and
