@@ -8,13 +8,13 @@
 
 #include "textfile/CodePage.h"
 #include "textfile/InOutError.h"
+#include "textfile/Io.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 namespace csv {
@@ -225,7 +225,7 @@ void CsvReader::ReadInBlocks(const Visit& visit, std::size_t chunkBytes, int thr
         return;
     if (threads <= 0) {
         // The calling thread appends what the others parse.
-        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        const int cores = static_cast<int>(textfile::io::UsableCores());
         threads = std::clamp(cores - 1, 1, 3);
     }
     if (buffer_.Ended() && buffer_.Available() <= chunkBytes) {

@@ -34,6 +34,11 @@ void StartWriteBack(NativeHandle fd, FileOffset offset, std::size_t size) noexce
 // touched, so that filling a large buffer takes fewer page faults. Only a hint, as above.
 void PreferLargePages(void* start, std::size_t size) noexcept;
 
+// The cores this process may run on: those its affinity allows where the system tells, else
+// all the machine's; at least 1. What a process started on a few cores of a large machine
+// should split its work into.
+unsigned UsableCores() noexcept;
+
 // Cuts the file back to length; a failure raises and leaves the length as it was.
 void Truncate(NativeHandle fd, FileOffset length);
 

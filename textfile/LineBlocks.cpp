@@ -4,6 +4,7 @@
 #include "textfile/WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -27,6 +28,9 @@ constexpr std::size_t kSmallPart = std::size_t{64} << 10;
 constexpr std::size_t kLargePart = std::size_t{64} << 10;
 // Past a few cores the filling waits for memory, and every block in flight holds memory.
 constexpr unsigned kMostThreads = 4;
+// A filler ends a block of kLargePart in well under a tenth of a millisecond; the reader waits
+// for one a few times that long before it fills a block itself.
+constexpr std::chrono::microseconds kPatience{250};
 
 // A chunk of read bytes and what the reading knows of it.
 struct Slot {
@@ -95,54 +99,55 @@ public:
           room_(room) {}
 
     LineBlocks::Result Run() {
-        unsigned threads = std::max(1U, plan_.threads);
-        if (threads > 1) {
-            // The reader holds one slot, each thread one, and one waits between them.
-            slots_.resize(threads + 2);
-            for (Slot& slot : slots_)
-                free_.push_back(&slot);
-            // The process's threads where no other reading holds them, else threads of its
-            // own.
-            std::vector<std::function<void()>> tasks;
-            tasks.emplace_back([this] { ReadAll(); });
-            for (unsigned i = 1; i < threads; ++i)
-                tasks.emplace_back([this] { Work(); });
-            if (WorkerPool::Process().Run(tasks, [this] { Work(); })) {
-                if (failure_)
-                    std::rethrow_exception(failure_);
-                return result_;
-            }
-            std::vector<std::thread> started;
-            try {
-                started.emplace_back([this] { ReadAll(); });
-                for (unsigned i = 1; i < threads; ++i)
-                    started.emplace_back([this] { Work(); });
-            } catch (const std::system_error&) {
-                // Fewer threads than planned only take longer, but the reader must be there.
-                if (started.empty())
-                    threads = 1;
-            }
-            if (threads > 1) {
-                Work();
-                for (std::thread& thread : started)
-                    thread.join();
-                if (failure_)
-                    std::rethrow_exception(failure_);
-                return result_;
-            }
-            slots_.clear();
-            free_.clear();
+        const unsigned threads = std::max(1U, plan_.threads);
+        if (threads == 1) {
+            single_ = true;
+            slots_.resize(1);
+            free_.push_back(&slots_.front());
+            ReadAll();
+            return Finish();
         }
-        single_ = true;
-        slots_.resize(1);
-        free_.push_back(&slots_.front());
-        ReadAll();
+        // The reader holds one slot, each filler one, and one waits between them.
+        slots_.resize(threads + 2);
+        for (Slot& slot : slots_)
+            free_.push_back(&slot);
+        // The calling thread is awake already: it reads, and the first block is on its way
+        // while the fillers are still being woken. It fills too where it would wait, and once
+        // it has read everything, so that the reading ends however late they come.
+        fillers_ = threads;
+        const auto readThenFill = [this] {
+            ReadAll();
+            Work();
+        };
+        // The process's threads where no other reading holds them, else threads of its own.
+        const std::vector<std::function<void()>> fillers(threads, [this] { Work(); });
+        if (WorkerPool::Process().Run(fillers, readThenFill))
+            return Finish();
+        std::vector<std::thread> started;
+        try {
+            for (unsigned i = 0; i < threads; ++i)
+                started.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // Fewer fillers than planned only take longer, and with none the reader fills every
+            // block.
+            const std::lock_guard lock(mutex_);
+            if (!started.empty())
+                fillers_ = static_cast<unsigned>(started.size());
+        }
+        readThenFill();
+        for (std::thread& thread : started)
+            thread.join();
+        return Finish();
+    }
+
+private:
+    // Every thread has stopped.
+    LineBlocks::Result Finish() const {
         if (failure_)
             std::rethrow_exception(failure_);
         return result_;
     }
 
-private:
     std::size_t Part(std::size_t index) const noexcept {
         if (plan_.parts.empty())
             return kLargePart;
@@ -150,8 +155,7 @@ private:
     }
 
     // The reading: parts read in turn, each block cut after its last LF, the rest carried to
-    // the next. Runs on a thread of its own, or on the calling one, which then handles each
-    // block as soon as it is cut.
+    // the next. Runs on the calling thread; alone, it handles each block as soon as it is cut.
     void ReadAll() noexcept {
         try {
             ReadParts();
@@ -243,19 +247,31 @@ private:
         }
     }
 
-    // A free slot, or nullptr once the reading is to stop.
+    // A free slot, or nullptr once the reading is to stop. With none free while fillers have
+    // yet to come, the reader fills the oldest ready block itself rather than wait: a filler
+    // late to wake, or none at all, then slows the reading to one thread's pace, no further.
+    // Once they are all there it waits, as one of them soon ends a block and the reading,
+    // which only one thread can do, then goes on at once; but not longer than a few blocks'
+    // filling take, as fillers that end none meanwhile are held elsewhere.
     Slot* TakeFree() {
-        if (single_) {
-            Slot* slot = free_.front();
-            return slot;
-        }
+        if (single_)
+            return free_.front();
         std::unique_lock lock(mutex_);
-        freed_.wait(lock, [this] { return !free_.empty() || stopping_; });
+        const auto fillHere = [this] { return !ready_.empty() && arrived_ < fillers_; };
+        const auto any = [&] { return !free_.empty() || fillHere() || stopping_; };
+        if (!freed_.wait_for(lock, kPatience, any))
+            freed_.wait(lock, [&] { return any() || !ready_.empty(); });
         if (stopping_)
             return nullptr;
-        Slot* slot = free_.back();
-        free_.pop_back();
-        return slot;
+        if (!free_.empty()) {
+            Slot* const slot = free_.back();
+            free_.pop_back();
+            return slot;
+        }
+        Slot* const slot = ready_.front();
+        ready_.pop_front();
+        lock.unlock();
+        return Fill(*slot) ? slot : nullptr;
     }
 
     // For the reading: a failure, or a Ctrl-Z that ended the data.
@@ -275,8 +291,23 @@ private:
         freed_.notify_all();
     }
 
+    // Hands the slot's lines to each; false, the failure kept, if it raised.
+    bool Fill(const Slot& slot) noexcept {
+        try {
+            each_(Block(slot));
+            return true;
+        } catch (...) {
+            Fail(std::current_exception());
+            return false;
+        }
+    }
+
     // A thread that fills blocks until there are no more.
     void Work() noexcept {
+        {
+            const std::lock_guard lock(mutex_);
+            ++arrived_;
+        }
         for (;;) {
             Slot* slot = nullptr;
             {
@@ -287,12 +318,8 @@ private:
                 slot = ready_.front();
                 ready_.pop_front();
             }
-            try {
-                each_(Block(*slot));
-            } catch (...) {
-                Fail(std::current_exception());
+            if (!Fill(*slot))
                 return;
-            }
             const std::lock_guard lock(mutex_);
             free_.push_back(slot);
             freed_.notify_one();
@@ -345,6 +372,9 @@ private:
     std::deque<Slot*> ready_;
     bool readerDone_ = false;
     bool stopping_ = false;
+    // The fillers to come, and those that have come.
+    unsigned fillers_ = 0;
+    unsigned arrived_ = 0;
     std::exception_ptr failure_;
 
     // Written only by the reading.
@@ -361,7 +391,7 @@ LineBlocks::Plan LineBlocks::Plan::ForSize(FileOffset size) {
         plan.parts = {std::max(kSmallPart, static_cast<std::size_t>(size) + 1)};
         return plan;
     }
-    plan.threads = std::clamp(std::thread::hardware_concurrency(), 1U, kMostThreads);
+    plan.threads = std::clamp(io::UsableCores(), 1U, kMostThreads);
     plan.parts = {kLargePart};
     return plan;
 }

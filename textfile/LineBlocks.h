@@ -74,8 +74,9 @@ public:
 
     // How a reading is split up.
     struct Plan {
-        // The threads that handle blocks, the calling one among them. With 1 everything runs
-        // on the calling thread and no thread is started; with more, one thread more reads.
+        // The threads that handle blocks. With 1 everything runs on the calling thread and no
+        // thread is started; with more, that many fill blocks while the calling thread reads,
+        // and it fills too where it would otherwise wait for them.
         unsigned threads = 1;
         // The sizes of the reads, in turn, the last one for all the rest.
         std::vector<std::size_t> parts;
@@ -94,7 +95,7 @@ public:
 
     // Reads fd from its current position, which must be the start of the file, to its end or
     // to a Ctrl-Z that begins an entry of linesPerEntry lines. ordered is called for each
-    // block with lines, in the file's order and one at a time, and may use only its place
+    // block with lines, in the file's order on the calling thread, and may use only its place
     // and its counts, not its lines; each is called for it after that, on any of the threads
     // and beside the other blocks, and may read its lines. A read's failure raises
     // EInOutError; what ordered or each raise is raised again. Either way every thread has

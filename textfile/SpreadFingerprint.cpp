@@ -96,7 +96,7 @@ private:
 };
 
 unsigned ThreadsFor(std::size_t segments) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = io::UsableCores();
     return static_cast<unsigned>(std::min<std::size_t>(segments, std::min(cores, kMostThreads)));
 }
 

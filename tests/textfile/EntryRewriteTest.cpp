@@ -266,6 +266,7 @@ TEST_P(EntryRewriteTest, ChangesOnlyTheEntriesAndCanBeTakenBack) {
 
 // A word changed in every entry of a long file costs the undo about that word, not the entries.
 TEST(EntryRewriteChecks, UndoKeepsOnlyWhatDiffers) {
+    ScratchDirectory scratch;
     std::string bytes;
     std::vector<std::size_t> places;
     for (std::size_t i = 1; i <= 2000; ++i) {

@@ -1,9 +1,17 @@
 #include "ScratchDirectory.h"
 
+#include "textfile/Io.h"
 #include "textfile/TextFile.h"
+#include "textfile/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -224,6 +232,10 @@ std::vector<Cut> Cuts() {
         {"CrsAtEveryPlace", CrsAtEveryPlace(), {100000}, 1},
         {"LinesAfterTheFirstPartOneThread", Lines(50, "\r\n"), {100, 7, 30}, 1},
         {"CrsAtEveryPlaceInParts", CrsAtEveryPlace(), {333, 17, 1000}, 3},
+        // Many fillers, most of them still waking while the reading, done in tiny reads, has
+        // long run out of free slots and fills blocks itself.
+        {"ManyFillersTinyParts", Lines(3000, "\r\n"), {5, 1, 2}, 12},
+        {"ManyFillersCtrlZLate", Lines(600, "\r\n") + "\x1A" + Lines(600, "\r\n"), {3}, 9},
     };
     // Every cut of a small file into two parts, CR LF, lone CR and Ctrl-Z among its bytes.
     const std::string small = "ab\r\nc\rd\n\r\n\x1A"
@@ -248,9 +260,124 @@ TEST(LineBlocks, LargeFileOnSeveralThreads) {
     WriteBytes(kDataFile, Lines(300000, "\r\n"));
     const textfile::LineBlocks::Plan plan = textfile::LineBlocks::Plan::ForSize(
         static_cast<textfile::FileOffset>(ReadBytes(kDataFile).size()));
-    EXPECT_GT(plan.threads, std::thread::hardware_concurrency() > 1 ? 1U : 0U);
+    EXPECT_GT(plan.threads, textfile::io::UsableCores() > 1 ? 1U : 0U);
     EXPECT_EQ(InBlocks(plan).lines, OneAtATime().lines);
     EXPECT_EQ(textfile::LineBlocks::Plan::ForSize(1000).threads, 1U);
+}
+
+// A process held to a few cores of a large machine splits a large file's reading over those
+// cores, not the machine's: as many threads as the machine has cores would only take turns.
+// Narrowed on a thread of its own, which then ends, so that nothing else is held.
+TEST(LineBlocks, PlanCountsTheCoresThisProcessMayUse) {
+#if defined(__linux__)
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<std::size_t> cores;
+    for (std::size_t cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            cores.push_back(cpu);
+    constexpr textfile::FileOffset kLarge = textfile::FileOffset{64} << 20;
+    // Up to the most the reading ever uses.
+    for (const std::size_t allowed : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        if (allowed > cores.size())
+            break;
+        unsigned threads = 0;
+        std::thread narrowed([&] {
+            cpu_set_t few;
+            CPU_ZERO(&few);
+            for (std::size_t i = 0; i < allowed; ++i)
+                CPU_SET(cores[i], &few);
+            ASSERT_EQ(sched_setaffinity(0, sizeof few, &few), 0);
+            threads = textfile::LineBlocks::Plan::ForSize(kLarge).threads;
+        });
+        narrowed.join();
+        EXPECT_EQ(threads, allowed) << allowed << " cores allowed";
+    }
+#else
+    GTEST_SKIP() << "the affinity of a thread alone is Linux's";
+#endif
+}
+
+// With the process's threads taken by other work, the reading starts fillers of its own and
+// gives the same lines.
+TEST(LineBlocks, ReadsBesideOtherWorkOfThePool) {
+    ScratchDirectory scratch;
+    WriteBytes(kDataFile, Lines(20000, "\r\n"));
+    const Reading expected = OneAtATime();
+    Reading got;
+    const std::vector<std::function<void()>> other(2, [] {});
+    ASSERT_TRUE(textfile::WorkerPool::Process().Run(other, [&] {
+        got = InBlocks(textfile::LineBlocks::Plan{3, {4096}});
+    }));
+    EXPECT_EQ(got.lines, expected.lines);
+}
+
+// Fillers that have come and then stop in a block, as a thread the system does not run for a
+// while: the reading does not wait for them for ever but fills the blocks it has read itself,
+// and the lines are all there once they go on. Every filler is held in its first block (their
+// count known by the block after theirs is ordered), and let go only when the calling thread
+// has filled one while the reading still went on: without that the reading waits until the
+// test gives up.
+TEST(LineBlocks, ReaderFillsWhileEveryFillerIsHeld) {
+    ScratchDirectory scratch;
+    WriteBytes(kDataFile, Lines(3000, "\r\n"));
+    const Reading expected = OneAtATime();
+    constexpr unsigned kFillers = 3;
+    constexpr auto kGiveUp = std::chrono::seconds(20);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    unsigned held = 0;
+    bool release = false;
+    bool filledHereWhileReading = false;
+    bool allHeld = false;
+    std::size_t orderedBlocks = 0;
+    std::size_t orderedUpTo = 0;
+    std::map<std::size_t, std::string> seen;
+
+    textfile::TextFile file(kDataFile);
+    ASSERT_EQ(file.Reset(), 0);
+    const std::size_t lines = file.ReadInBlocks(
+        kLinesPerEntry,
+        [&](const textfile::LineBlocks::Block& block) {
+            std::unique_lock lock(mutex);
+            orderedUpTo = block.FirstLine() + block.LineCount();
+            // The blocks before this one are the fillers' to take.
+            if (++orderedBlocks != kFillers + 1)
+                return;
+            allHeld = changed.wait_for(lock, kGiveUp, [&] { return held == kFillers; });
+        },
+        [&](const textfile::LineBlocks::Block& block) {
+            std::map<std::size_t, std::string> mine;
+            block.ForEachLine(
+                [&](std::size_t line, std::string_view text) { mine.emplace(line, text); });
+            std::unique_lock lock(mutex);
+            if (std::this_thread::get_id() == caller) {
+                // Lines are still to come: the reading has not ended.
+                if (orderedUpTo < expected.lines.size() && held == kFillers)
+                    filledHereWhileReading = true;
+                release = true;
+                changed.notify_all();
+            } else if (!release) {
+                ++held;
+                changed.notify_all();
+                if (!changed.wait_for(lock, kGiveUp, [&] { return release; })) {
+                    // Given up: the test has failed, and the others go on at once.
+                    release = true;
+                    changed.notify_all();
+                }
+            }
+            seen.merge(mine);
+        },
+        textfile::LineBlocks::Plan{kFillers, {64}});
+    file.Close();
+    EXPECT_TRUE(allHeld);
+    EXPECT_TRUE(filledHereWhileReading);
+    ASSERT_EQ(lines, expected.lines.size());
+    ASSERT_EQ(seen.size(), lines);
+    for (const auto& [line, text] : seen)
+        EXPECT_EQ(text, expected.lines[line]) << "line " << line;
 }
 
 // A block's work that fails ends the reading: every thread stops, the failure comes out, and

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <memory>
+#include <sched.h>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace textfile::io {
@@ -93,6 +95,20 @@ void StartWriteBack(int fd, off_t offset, std::size_t size) noexcept {
     static_cast<void>(offset);
     static_cast<void>(size);
 #endif
+}
+
+unsigned UsableCores() noexcept {
+#if defined(__linux__)
+    // A machine of more cores than the set holds fails the call, and counts as all of them.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        const int count = CPU_COUNT(&allowed);
+        if (count > 0)
+            return static_cast<unsigned>(count);
+    }
+#endif
+    return std::max(1U, std::thread::hardware_concurrency());
 }
 
 void PreferLargePages(void* start, std::size_t size) noexcept {

@@ -6,7 +6,10 @@
 #include "textfile/win32/Path.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace textfile::io {
 
@@ -98,6 +101,16 @@ void Sync(NativeHandle fd) {
 
 void StartWriteBack(NativeHandle, FileOffset, std::size_t) noexcept {
     // Windows has no call that starts writing a range without waiting for it.
+}
+
+unsigned UsableCores() noexcept {
+    // A process with threads in several processor groups is told no mask, and counts as
+    // having all the cores.
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) && process != 0)
+        return static_cast<unsigned>(std::popcount(static_cast<std::uintptr_t>(process)));
+    return std::max(1U, std::thread::hardware_concurrency());
 }
 
 void PreferLargePages(void*, std::size_t) noexcept {
