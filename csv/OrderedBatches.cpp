@@ -1,5 +1,6 @@
 #include "csv/OrderedBatches.h"
 
+#include "textfile/Io.h"
 #include "textfile/WorkerPool.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace csv {
@@ -140,6 +140,8 @@ private:
 } // namespace
 
 void OrderedBatches::Run(std::size_t count, unsigned threads, const Make& make, const Take& take) {
+    if (threads == 0)
+        threads = std::clamp(textfile::io::UsableCores(), 1U, kMostThreads);
     threads =
         static_cast<unsigned>(std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(count, 1)));
     if (threads > 1) {

@@ -2,10 +2,12 @@
 
 #include "csv/OrderedBatches.h"
 
+#include "textfile/Io.h"
 #include "textfile/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -118,6 +120,44 @@ INSTANTIATE_TEST_SUITE_P(Batches, Failure,
                                            FailureCase{"take first", 0, true, 4},
                                            FailureCase{"take middle", 101, true, 2},
                                            FailureCase{"make on one thread", 9, false, 1}));
+
+// Asked for no number of threads, it takes as many as the process's cores allow: the first
+// batch waits until another thread has made one, which one thread alone never would.
+TEST(Batches, NoneAskedForMeansTheCoresThereAre) {
+    if (textfile::io::UsableCores() < 2)
+        GTEST_SKIP() << "one core";
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread::id first;
+    bool firstStarted = false;
+    bool madeElsewhere = false;
+    std::string taken;
+    OrderedBatches::Run(
+        20, 0,
+        [&](std::size_t batch, OrderedBatches::Bytes& bytes) {
+            std::unique_lock lock(mutex);
+            if (batch == 0) {
+                first = std::this_thread::get_id();
+                firstStarted = true;
+                changed.notify_all();
+                changed.wait_for(lock, std::chrono::seconds(20), [&] { return madeElsewhere; });
+            } else {
+                changed.wait(lock, [&] { return firstStarted; });
+                if (std::this_thread::get_id() != first) {
+                    madeElsewhere = true;
+                    changed.notify_all();
+                }
+            }
+            lock.unlock();
+            MakeBatch(batch, bytes);
+        },
+        [&](std::string_view bytes) { taken += bytes; });
+    EXPECT_TRUE(madeElsewhere);
+    std::string expected;
+    for (std::size_t batch = 0; batch < 20; ++batch)
+        expected += Expected(batch);
+    EXPECT_TRUE(taken == expected);
+}
 
 // While another caller holds the process's threads, everything runs on the calling thread.
 TEST(Batches, PoolInUseMakesThemAllHere) {
