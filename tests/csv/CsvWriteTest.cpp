@@ -32,6 +32,10 @@ const std::string kHeader = "\xEF\xBB\xBFИмя;Диск;Дата\r\n";
 // large number into lines on several threads.
 enum class Handed { OneAtATime, AllAtOnce };
 
+std::ostream& operator<<(std::ostream& out, Handed handed) {
+    return out << (handed == Handed::AllAtOnce ? "all at once" : "one at a time");
+}
+
 void Export(const std::vector<Entry>& entries, const std::string& name = kName,
             Handed handed = Handed::OneAtATime) {
     csv::CsvWriter writer(name);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -43,6 +44,10 @@ struct OrderCase {
     std::size_t batches;
     unsigned threads;
 };
+
+std::ostream& operator<<(std::ostream& out, const OrderCase& c) {
+    return out << c.batches << " batches on " << c.threads << " threads";
+}
 
 class Order : public ::testing::TestWithParam<OrderCase> {};
 
