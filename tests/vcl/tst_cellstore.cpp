@@ -1,5 +1,6 @@
 #include "vcl/grid/CellFill.h"
 #include "vcl/grid/CellStore.h"
+#include "vcl/grid/PageMemory.h"
 
 #include <QTest>
 
@@ -87,6 +88,7 @@ private slots:
     void fillFromThreadsMatchesSet();
     void fillKeepsTextsInItsRoom();
     void numbersAreWrittenInPlace();
+    void largeBlockCutShortComesBackWhole();
 };
 
 void TestCellStore::sizesRoundTrip_data() {
@@ -594,4 +596,27 @@ void TestCellStore::numbersAreWrittenInPlace() {
 }
 
 QTEST_APPLESS_MAIN(TestCellStore)
+// A fill cuts its last chunk of texts to what it used. The block must still go back to be kept
+// whole, or the next grid of the same size finds one block short and maps a fresh one.
+void TestCellStore::largeBlockCutShortComesBackWhole() {
+#if !defined(__linux__)
+    QSKIP("only Linux keeps mappings for the next blocks");
+#endif
+    // A size no other test asks for, so that the block taken next is this one.
+    const std::size_t size = 2 * kMiB + 5 * 4096 + 123;
+    const char* first = nullptr;
+    {
+        vcl::PageMemory block(size, vcl::PageMemory::Fill::Any);
+        std::memset(block.Data(), 0x5A, size);
+        first = block.Data();
+        block.Shrink(size - 12000);
+        QCOMPARE(block.Size(), size - 12000);
+    }
+    vcl::PageMemory next(size);
+    // As addresses: QCOMPARE would read char pointers as texts.
+    QCOMPARE(reinterpret_cast<std::uintptr_t>(next.Data()),
+             reinterpret_cast<std::uintptr_t>(first));
+    QVERIFY(std::all_of(next.Data(), next.Data() + size, [](char c) { return c == 0; }));
+}
+
 #include "tst_cellstore.moc"

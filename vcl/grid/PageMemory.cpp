@@ -196,15 +196,16 @@ void PageMemory::Shrink(std::size_t size) noexcept {
     if (size >= size_)
         return;
 #if defined(__linux__)
-    // A small mapping stays whole, to be kept for the next block when this one goes.
+    // A small mapping stays whole, to be kept for the next block when this one goes. A large
+    // one gives the pages past the size back but keeps their addresses: cut short, it would
+    // come back too small for the next grid's blocks, which would then map a fresh one, and on
+    // a virtual machine that hands free memory back to its host a fresh huge page costs 2 to
+    // 3.5 ms instead of 0.2, with every thread filling the grid waiting for it. The pages
+    // given back come again as zeroes when the block is used again.
     if (mapped_ && mappedSize_ >= kHugePage) {
         const std::size_t kept = WholePages(size);
-        if (kept < mappedSize_) {
-            ::munmap(data_ + kept, mappedSize_ - kept);
-            mappedSize_ = kept;
-        }
-        if (kept == 0)
-            data_ = nullptr;
+        if (kept < mappedSize_)
+            ::madvise(data_ + kept, mappedSize_ - kept, MADV_DONTNEED);
         size_ = size;
         return;
     }
