@@ -201,11 +201,14 @@ void PageMemory::Shrink(std::size_t size) noexcept {
     // come back too small for the next grid's blocks, which would then map a fresh one, and on
     // a virtual machine that hands free memory back to its host a fresh huge page costs 2 to
     // 3.5 ms instead of 0.2, with every thread filling the grid waiting for it. The pages
-    // given back come again as zeroes when the block is used again.
+    // given back come again as zeroes when the block is used again; until then they are no
+    // huge page's, or the system's background merging of huge pages would fill them again.
     if (mapped_ && mappedSize_ >= kHugePage) {
         const std::size_t kept = WholePages(size);
-        if (kept < mappedSize_)
+        if (kept < mappedSize_) {
+            ::madvise(data_ + kept, mappedSize_ - kept, MADV_NOHUGEPAGE);
             ::madvise(data_ + kept, mappedSize_ - kept, MADV_DONTNEED);
+        }
         size_ = size;
         return;
     }
