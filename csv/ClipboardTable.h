@@ -36,8 +36,9 @@ public:
 
     // Gives a row's cells, as many as the span holds; called from several threads at once.
     using Cells = std::function<void(std::size_t row, std::span<std::string_view> cells)>;
-    // Writes rows 0 to count - 1 of width cells each in both forms, at text and at html, and
-    // moves them to the ends of what was written. Many rows are made on several cores.
+    // Writes rows 0 to count - 1 of width cells each (three at most, an entry's fields) in both
+    // forms, at text and at html, and moves them to the ends of what was written. Many rows
+    // are made on several cores.
     static void PutRows(std::size_t count, std::size_t width, const Cells& cells, char*& text,
                         char*& html);
 };
