@@ -47,6 +47,15 @@ std::array<std::uint32_t, 256> MakeWords() {
     return words;
 }
 
+// An entry's three fields with the separators between them; returns where they end.
+char* PutFields(std::string_view name, std::string_view disk, std::string_view date, char* out) {
+    out = CsvWriter::PutField(name, out);
+    *out++ = format::kSeparator;
+    out = CsvWriter::PutField(disk, out);
+    *out++ = format::kSeparator;
+    return CsvWriter::PutField(date, out);
+}
+
 const std::array<std::uint32_t, 256>& Words() {
     static const std::array<std::uint32_t, 256> words = MakeWords();
     return words;
@@ -74,23 +83,14 @@ void CsvWriter::WriteRecord(std::string_view name, std::string_view disk, std::s
         if (most > kBlock) {
             std::string line;
             line.resize(most);
-            char* out = line.data();
-            out = PutField(name, out);
-            *out++ = format::kSeparator;
-            out = PutField(disk, out);
-            *out++ = format::kSeparator;
-            out = PutField(date, out);
+            char* const out = PutFields(name, disk, date, line.data());
             file_.WriteLn(
                 std::string_view(line.data(), static_cast<std::size_t>(out - line.data())));
             return;
         }
     }
     char* const start = block_.get() + used_;
-    char* out = PutField(name, start);
-    *out++ = format::kSeparator;
-    out = PutField(disk, out);
-    *out++ = format::kSeparator;
-    out = PutField(date, out);
+    char* out = PutFields(name, disk, date, start);
     *out++ = '\r';
     *out++ = '\n';
     used_ += static_cast<std::size_t>(out - start);
@@ -116,11 +116,7 @@ void CsvWriter::WriteRecords(std::size_t count, const Rows& rows) {
                 char* out =
                     bytes.Room(MostBytes(record.name.size()) + MostBytes(record.disk.size()) +
                                MostBytes(record.date.size()) + 4);
-                out = PutField(record.name, out);
-                *out++ = format::kSeparator;
-                out = PutField(record.disk, out);
-                *out++ = format::kSeparator;
-                out = PutField(record.date, out);
+                out = PutFields(record.name, record.disk, record.date, out);
                 *out++ = '\r';
                 *out++ = '\n';
                 bytes.MadeTo(out);
