@@ -8,6 +8,7 @@
 #include "textfile/InOutError.h"
 #include "vcl/Application.h"
 #include "vcl/CodePageText.h"
+#include "vcl/grid/DiskEntries.h"
 #include "vcl/grid/SortKey.h"
 #include "vcl/grid/StringGrid.h"
 
@@ -22,6 +23,10 @@
 #include <QShowEvent>
 
 #include <cmath>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
 
 TForm6* Form6 = nullptr;
 
@@ -94,6 +99,50 @@ void GridOrder(const QString& name, std::string& key) {
     vcl::TSortKey::Build(vcl::CodePageText::FromQString(name), false, key);
 }
 
+// The stored rows of the grid whose disk is the text, byte for byte; none for the one empty
+// row of an empty file. Entry k of the file is stored row k.
+std::vector<int> DiskRows(const textfile::AnsiString& disk) {
+    if (Form1 == nullptr || disk.empty())
+        return {};
+    const vcl::TStringGrid& grid = *Form1->StringGrid1;
+    return vcl::TDiskEntries::Rows(grid.Cells(), 2, grid.FixedRows(),
+                                   grid.FixedRows() + EntryCount(grid), disk);
+}
+
+int DiskEntryCount(const textfile::AnsiString& disk) {
+    if (Form1 == nullptr || disk.empty())
+        return 0;
+    const vcl::TStringGrid& grid = *Form1->StringGrid1;
+    return vcl::TDiskEntries::Count(grid.Cells(), 2, grid.FixedRows(),
+                                    grid.FixedRows() + EntryCount(grid), disk);
+}
+
+// The names the new entries bring that the old ones did not have, and the old names they no
+// longer have, each counted as often as it stands: old - gone + new is what the disk holds.
+struct TNameChanges {
+    std::size_t added = 0;
+    std::size_t gone = 0;
+};
+
+TNameChanges CompareNames(std::span<const std::string_view> old,
+                          std::span<const std::string_view> fresh) {
+    std::unordered_map<std::string_view, std::ptrdiff_t> balance;
+    balance.reserve(old.size());
+    for (const std::string_view name : old)
+        ++balance[name];
+    TNameChanges changes;
+    for (const std::string_view name : fresh) {
+        const auto found = balance.find(name);
+        if (found != balance.end() && found->second > 0)
+            --found->second;
+        else
+            ++changes.added;
+    }
+    for (const auto& [name, left] : balance)
+        changes.gone += static_cast<std::size_t>(left);
+    return changes;
+}
+
 } // namespace
 
 TForm6::TForm6(QWidget* parent) : vcl::TForm(parent) {
@@ -134,11 +183,14 @@ TForm6::TForm6(QWidget* parent) : vcl::TForm(parent) {
         if (Visible() && !LabeledEdit1->text().isEmpty() && LabeledEdit1->text() != folder_)
             ChooseFolder(LabeledEdit1->text());
     });
+    connect(LabeledEdit2, &QLineEdit::textChanged, this, [this] { DiskChanged(); });
+    DiskChanged();
 }
 
-// The field's signals would otherwise reach a window half gone.
+// The fields' signals would otherwise reach a window half gone.
 TForm6::~TForm6() {
     LabeledEdit1->disconnect(this);
+    LabeledEdit2->disconnect(this);
 }
 
 // "Добавить": one entry for each checked item, all in one append; the grid then shows the
@@ -154,6 +206,16 @@ void TForm6::BitBtn1Click() {
     }
     const textfile::AnsiString disk = LabeledEdit2->Text();
     const textfile::AnsiString date = LabeledEdit3->Text();
+    // A disk the catalogue holds is read anew while the box says so; one it no longer holds
+    // (changed since the box showed) gets its entries appended.
+    if (!CheckBox2->isHidden() && CheckBox2->isChecked()) {
+        const std::vector<int> rows = DiskRows(disk);
+        if (!rows.empty()) {
+            ReplaceDisk(disk, date, rows);
+            return;
+        }
+        DiskChanged();
+    }
     int added = 0;
     for (int line = 0; line < CheckListBox1->Count(); ++line)
         if (CheckListBox1->Checked(line))
@@ -186,6 +248,82 @@ void TForm6::BitBtn1Click() {
     vcl::Application->ShowInformation(QString::fromUtf8("Добавлено записей: %1.").arg(added));
 }
 
+// Every old entry of the disk goes, wherever it stands, and the checked items' entries stand
+// in the place of the first; every other entry keeps its bytes and its place. The file must
+// still hold at those places what the grid shows.
+void TForm6::ReplaceDisk(const textfile::AnsiString& disk, const textfile::AnsiString& date,
+                         const std::vector<int>& rows) {
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    std::vector<std::string_view> fresh;
+    std::vector<std::string_view> oldNames;
+    oldNames.reserve(rows.size());
+    for (const int row : rows)
+        oldNames.push_back(grid.DataCellView(1, row));
+    for (int line = 0; line < CheckListBox1->Count(); ++line)
+        if (CheckListBox1->Checked(line))
+            fresh.push_back(names_[static_cast<std::size_t>(line)]);
+    const TNameChanges changes = CompareNames(oldNames, fresh);
+    oldNames = {};
+    const QString question =
+        QString::fromUtf8("Диск «%1»: было записей %2, станет %3 (новых: %4, исчезнувших: %5). "
+                          "Заменить?")
+            .arg(vcl::CodePageText::ToQString(disk), QString::number(rows.size()),
+                 QString::number(fresh.size()), QString::number(changes.added),
+                 QString::number(changes.gone));
+    if (!vcl::Application->Ask(question))
+        return;
+
+    std::vector<std::size_t> places;
+    places.reserve(rows.size());
+    for (const int row : rows)
+        places.push_back(static_cast<std::size_t>(row - grid.FixedRows() + 1));
+    const std::size_t newEntries = fresh.size();
+    std::size_t next = 0;
+    std::optional<textfile::Change> change =
+        RewriteEntries(places, [&](std::size_t entry, std::span<const std::string_view> lines,
+                                   std::vector<std::string_view>& replacement) {
+            if (next >= places.size() || places[next] != entry)
+                return false;
+            const int row = rows[next++];
+            for (int col = 1; col <= LinesPerEntry; ++col) {
+                const auto line = static_cast<std::size_t>(col - 1);
+                if ((line < lines.size() ? lines[line] : std::string_view()) !=
+                    grid.DataCellView(col, row))
+                    return false;
+            }
+            // The new entries all stand where the first old one stood.
+            if (next == 1) {
+                replacement.reserve(fresh.size() * LinesPerEntry);
+                for (const std::string_view name : fresh) {
+                    replacement.push_back(name);
+                    replacement.push_back(disk);
+                    replacement.push_back(date);
+                }
+            }
+            return true;
+        });
+    fresh = {};
+    if (!change) {
+        RefillGrid(grid, true);
+        NumberRows(grid);
+        DiskChanged();
+        vcl::Application->ShowInformation(
+            QString::fromUtf8("Записи изменились в файле, каталог показан заново."));
+        return;
+    }
+    const auto first = static_cast<int>(places.front());
+    // One change: Ctrl+Z brings the old entries back, and shows the first of them.
+    Form1->KeepChange(std::move(*change), first);
+    // Written: the window goes first, so that a grid that then fails to fill cannot invite
+    // the same update twice.
+    Hide();
+    RefillGrid(grid, true);
+    NumberRows(grid);
+    ShowEntry(grid, first);
+    vcl::Application->ShowInformation(
+        QString::fromUtf8("Диск обновлён: записей %1.").arg(static_cast<qulonglong>(newEntries)));
+}
+
 // "Назад": nothing is written; a read under way is given up.
 void TForm6::BitBtn2Click() {
     Hide();
@@ -197,6 +335,18 @@ void TForm6::BitBtn3Click() {
                                                              LabeledEdit1->text());
     if (!folder.isEmpty())
         ChooseFolder(folder);
+}
+
+void TForm6::ShowForDisk(const textfile::AnsiString& disk) {
+    // The folder is the user's to choose: what the field held was another disk's.
+    LabeledEdit1->clear();
+    Forget();
+    Show();
+    forDisk_ = true;
+    LabeledEdit2->SetText(disk);
+    LabeledEdit3->Clear();
+    CheckBox2->setChecked(true);
+    LabeledEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm6::ChooseFolder(const QString& folder) {
@@ -225,12 +375,15 @@ void TForm6::FolderRead(const disk::FolderContents& contents) {
 
     // A disk is known by its label; a folder that is not a whole disk, or a disk without a
     // label, by the folder's own name.
-    QString disk = contents.Label();
-    if (disk.isEmpty())
-        disk = QDir(contents.Path()).dirName();
-    if (disk.isEmpty())
-        disk = QDir::toNativeSeparators(contents.Path());
-    LabeledEdit2->SetText(vcl::CodePageText::FromQString(disk));
+    // Shown for a disk, the window reads another folder into that disk.
+    if (!forDisk_) {
+        QString disk = contents.Label();
+        if (disk.isEmpty())
+            disk = QDir(contents.Path()).dirName();
+        if (disk.isEmpty())
+            disk = QDir::toNativeSeparators(contents.Path());
+        LabeledEdit2->SetText(vcl::CodePageText::FromQString(disk));
+    }
     const QDateTime newest = contents.Newest();
     LabeledEdit3->SetText(newest.isValid()
                               ? vcl::CodePageText::FromQString(newest.toString("dd.MM.yyyy"))
@@ -280,6 +433,21 @@ void TForm6::FillDisks(QMenu& menu) {
         menu.addAction(QString::fromUtf8("Нет дисков"))->setEnabled(false);
 }
 
+// Checked each time it comes, as it comes for a disk the user means to read anew; the count is
+// of the whole catalogue, whatever a filter shows.
+void TForm6::DiskChanged() {
+    const int count = DiskEntryCount(LabeledEdit2->Text());
+    if (count == 0) {
+        CheckBox2->hide();
+        return;
+    }
+    CheckBox2->setText(QString::fromUtf8("Заменить записи этого диска (%1)").arg(count));
+    if (CheckBox2->isHidden()) {
+        CheckBox2->setChecked(true);
+        CheckBox2->show();
+    }
+}
+
 void TForm6::Forget() {
     reader_.Cancel();
     folder_.clear();
@@ -310,6 +478,8 @@ void TForm6::showEvent(QShowEvent* event) {
         return;
     // So that the drop-down has them when it opens.
     volumes_.Ask();
+    // The catalogue may have changed while the window was hidden.
+    DiskChanged();
     if (!LabeledEdit1->text().isEmpty())
         ChooseFolder(LabeledEdit1->text());
 }
@@ -318,6 +488,7 @@ void TForm6::showEvent(QShowEvent* event) {
 void TForm6::hideEvent(QHideEvent* event) {
     vcl::TForm::hideEvent(event);
     Forget();
+    forDisk_ = false;
     LabeledEdit2->Clear();
     LabeledEdit3->Clear();
 }

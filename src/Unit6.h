@@ -31,6 +31,9 @@ public:
     void ChooseFolder(const QString& folder);
     // Shows the window with the folder read, as a folder dropped on the main window opens it.
     void ShowFolder(const QString& folder);
+    // Shows the window to read a disk the catalogue holds anew: "Диск" holds it and keeps it,
+    // the folder is still to be chosen, and the box that replaces its entries is checked.
+    void ShowForDisk(const textfile::AnsiString& disk);
     bool Reading() const noexcept { return reader_.Reading(); }
     // The question for the mounted disks that the drop-down shows.
     disk::VolumeQuery& Disks() noexcept { return volumes_; }
@@ -42,6 +45,11 @@ protected:
 
 private:
     void FolderRead(const disk::FolderContents& contents);
+    // The box that offers to replace the disk's entries, for the text of "Диск".
+    void DiskChanged();
+    // The checked items in place of every entry of the disk, in one rewrite, once asked.
+    void ReplaceDisk(const textfile::AnsiString& disk, const textfile::AnsiString& date,
+                     const std::vector<int>& rows);
     void ShowDisks();
     void FillDisks(QMenu& menu);
     void Forget();
@@ -53,6 +61,8 @@ private:
     // The folder the list shows, and the code-page name of each of its lines.
     QString folder_;
     std::vector<textfile::AnsiString> names_;
+    // Shown for a disk (ShowForDisk): the folder read leaves "Диск" as it is.
+    bool forDisk_ = false;
 };
 
 extern TForm6* Form6;

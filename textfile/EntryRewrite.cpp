@@ -137,8 +137,8 @@ public:
                 return Outcome::Refused;
             fresh_.clear();
             if (!replacement_.empty()) {
-                if (replacement_.size() != static_cast<std::size_t>(linesPerEntry_))
-                    throw std::invalid_argument("a replacement of another number of lines");
+                if (replacement_.size() % static_cast<std::size_t>(linesPerEntry_) != 0)
+                    throw std::invalid_argument("a replacement of part of an entry");
                 for (const std::string_view text : replacement_) {
                     if (!text.empty() && text.front() == kCtrlZ)
                         fresh_ += '\r';

@@ -22,7 +22,8 @@ public:
     // (fewer than linesPerEntry for an entry cut short by the end of the data). Returns
     // false when they are not what the caller expects: then nothing at all is written.
     // Otherwise it leaves `replacement`, which arrives empty, empty to remove the entry, or
-    // fills it with exactly linesPerEntry new lines. They are views, so that a million
+    // fills it with the lines of whole entries (linesPerEntry lines each, one entry or many),
+    // which stand where the entry stood. They are views, so that a million
     // entries cost no string each: into `lines`, or into texts the caller keeps until the
     // next call (or the end of Run); the rewrite takes their bytes before it calls again.
     using Decide = std::function<bool(std::size_t entry, std::span<const std::string_view> lines,
@@ -31,7 +32,7 @@ public:
     // undo history, or std::nullopt (nothing written) when a Decide said false or a place
     // lies past the file's last entry, or the file is missing. An input/output failure
     // raises EInOutError and leaves the file as it was. No places write nothing either.
-    // Places out of order, or a replacement of another number of lines, raise
+    // Places out of order, or a replacement that is not whole entries, raise
     // std::invalid_argument, and nothing is written.
     static std::optional<Change> Run(const std::string& name, int linesPerEntry,
                                      std::span<const std::size_t> places, const Decide& decide);

@@ -173,6 +173,22 @@ std::vector<Rewrite> Rewrites() {
          three,
          {{3, {"n3", "d3", "t"}, {"n3", "d3", ""}}},
          Entries(1, 2) + "n3\r\nd3\r\n\r\n"},
+        // Several entries where one stood, as a disk read anew takes the place of its first
+        // old entry; none where the others stood.
+        {"several_in_place_of_one",
+         three,
+         {{2, {"n2", "d2", "t"}, {"N", "M", "O", "P", "Q", "R"}}},
+         Entries(1, 1) + "N\r\nM\r\nO\r\nP\r\nQ\r\nR\r\n" + Entries(3, 3)},
+        {"several_in_place_of_the_first_the_others_removed",
+         Entries(1, 4, "\n") + "\x1atail"s,
+         {{1, {"n1", "d1", "t"}, {"N", "M", "O", "P", "Q", "R"}},
+          {3, {"n3", "d3", "t"}, kRemove},
+          {4, {"n4", "d4", "t"}, kRemove}},
+         "N\r\nM\r\nO\r\nP\r\nQ\r\nR\r\n" + Entries(2, 2, "\n") + "\x1atail"s},
+        {"several_in_place_of_an_incomplete_last",
+         Entries(1, 1) + "b\r\n2",
+         {{2, {"b", "2"}, {"N", "M", "O", "\x1aP"s, "Q", ""}}},
+         Entries(1, 1) + "N\r\nM\r\nO\r\n\r\x1aP\r\nQ\r\n\r\n"s},
         // Past the last entry nothing is written, even where an earlier place was fine.
         {"past_the_end", three, {{4, {}, kRemove}}, std::nullopt},
         {"past_the_end_after_one",
@@ -415,6 +431,15 @@ TEST(EntryRewriteChecks, PlacesOutOfOrderOrWrongReplacementRaise) {
                                           [](std::size_t, std::span<const std::string_view>,
                                              std::vector<std::string_view>& replacement) {
                                               replacement = {"only one"};
+                                              return true;
+                                          }),
+        std::invalid_argument);
+    // An entry and a line more is no whole number of entries either.
+    EXPECT_THROW(
+        (void)textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, first,
+                                          [](std::size_t, std::span<const std::string_view>,
+                                             std::vector<std::string_view>& replacement) {
+                                              replacement = {"N", "M", "O", "P"};
                                               return true;
                                           }),
         std::invalid_argument);

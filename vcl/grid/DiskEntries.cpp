@@ -1,0 +1,30 @@
+#include "vcl/grid/DiskEntries.h"
+
+#include "vcl/grid/CellStore.h"
+
+#include <algorithm>
+
+namespace vcl {
+
+int TDiskEntries::Count(const TCellStore& cells, int col, int from, int to,
+                        std::string_view disk) noexcept {
+    from = std::max(from, 0);
+    to = std::min(to, cells.RowCount());
+    int count = 0;
+    for (int row = from; row < to; ++row)
+        count += static_cast<int>(cells.Get(col, row) == disk);
+    return count;
+}
+
+std::vector<int> TDiskEntries::Rows(const TCellStore& cells, int col, int from, int to,
+                                    std::string_view disk) {
+    from = std::max(from, 0);
+    to = std::min(to, cells.RowCount());
+    std::vector<int> rows;
+    for (int row = from; row < to; ++row)
+        if (cells.Get(col, row) == disk)
+            rows.push_back(row);
+    return rows;
+}
+
+} // namespace vcl
