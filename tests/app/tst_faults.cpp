@@ -1,7 +1,8 @@
 // Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
 // add, a delete, an edit's save, a replace across the catalogue, the undo and the redo of a
 // delete, an add and an edit, the undo of a replace, the adding of a disk's contents, its undo
-// and its redo, and the delete of the selected rows and its undo, through the real windows:
+// and its redo, a disk read anew in place of its entries and its undo, and the delete of the
+// selected rows and its undo, through the real windows:
 // afterwards the file holds
 // the catalogue from before or after the action, the box gave the right message, nothing is
 // left beside the file, and the next action works.
@@ -58,12 +59,14 @@ enum class Action {
     UndoDeleteSelection,
     Replace,
     UndoReplace,
+    UpdateDisk,
+    UndoUpdateDisk,
 };
 
 bool IsUndo(Action action) {
     return action == Action::Undo || action == Action::UndoAdd || action == Action::UndoEdit ||
            action == Action::UndoAddDisk || action == Action::UndoDeleteSelection ||
-           action == Action::UndoReplace;
+           action == Action::UndoReplace || action == Action::UndoUpdateDisk;
 }
 
 bool IsRedo(Action action) {
@@ -154,6 +157,8 @@ private:
     QStringList Leftovers() const;
     // The disk window shows the folder of three items, read before any plan is in force.
     void ShowDisk();
+    // The same, read for the disk "x" of the catalogue, which it replaces.
+    void ShowDiskForUpdate();
 
     std::unique_ptr<AppFixture> app_;
     // Made when the tests start: a listing of them alone ends the program without undoing
@@ -187,6 +192,12 @@ void FaultTest::ShowDisk() {
     QCOMPARE(Form6->CheckListBox1->Count(), 3);
 }
 
+void FaultTest::ShowDiskForUpdate() {
+    ShowDisk();
+    Form6->LabeledEdit2->SetText("x");
+    QVERIFY(Form6->CheckBox2->isChecked());
+}
+
 void FaultTest::cleanup() {
     app_.reset();
 }
@@ -201,7 +212,8 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
     // add's grid shows the file as it was before; every other action's grid shows the new
     // file, read once by the same back.
     if (action == Action::Delete || action == Action::Save || action == Action::DeleteSelection ||
-        action == Action::Replace || IsUndo(action) || IsRedo(action)) {
+        action == Action::Replace || action == Action::UpdateDisk || IsUndo(action) ||
+        IsRedo(action)) {
         SetFile(bytes);
         Form3->BitBtn2->Click();
     } else {
@@ -222,11 +234,19 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
         Form6->Hide();
         Run(Action::AddDisk);
     }
+    if (action == Action::UndoUpdateDisk) {
+        Form6->Hide();
+        Run(Action::UpdateDisk);
+    }
     if (IsRedo(action))
         Run(Action::Undo);
     if (action == Action::AddDisk) {
         Form6->Hide();
         ShowDisk();
+    }
+    if (action == Action::UpdateDisk) {
+        Form6->Hide();
+        ShowDiskForUpdate();
     }
 }
 
@@ -280,6 +300,7 @@ QStringList FaultTest::Run(Action action) {
     case Action::UndoEdit:
     case Action::UndoReplace:
     case Action::UndoAddDisk:
+    case Action::UndoUpdateDisk:
         QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
         break;
     case Action::Redo:
@@ -294,14 +315,23 @@ QStringList FaultTest::Run(Action action) {
             ShowDisk();
         Form6->BitBtn1->Click();
         break;
+    case Action::UpdateDisk:
+        // A failed update keeps its window, read; one that went through is read again.
+        if (!Form6->Visible())
+            ShowDiskForUpdate();
+        Form6->BitBtn1->Click();
+        break;
     }
     QStringList texts = boxes.Texts();
     // The box that tells of a disk's add that went through is no failure.
     texts.removeAll(QString::fromUtf8("Добавлено записей: 3."));
     // Nor is the question a delete of the selection asks, answered yes, nor the one of a replace.
+    // Nor the question of a disk's update, nor the box that tells it went through.
     texts.removeIf([](const QString& text) {
         return text.startsWith(QString::fromUtf8("Удалить записей: ")) ||
-               text.startsWith(QString::fromUtf8("Заменено записей: "));
+               text.startsWith(QString::fromUtf8("Заменено записей: ")) ||
+               text.startsWith(QString::fromUtf8("Диск «")) ||
+               text.startsWith(QString::fromUtf8("Диск обновлён: "));
     });
     return texts;
 }
@@ -387,6 +417,10 @@ void FaultTest::AddRows(Group group) {
         {"delete of the selection, LF alone and bytes after a Ctrl-Z", Action::DeleteSelection,
          QByteArray("a\nb\nc\r\nd\r\ne\nf\r\ng\r\nh\r\ni\r\n\x1atail\n")},
         {"undo of a delete of the selection", Action::UndoDeleteSelection, catalogue},
+        {"update of a disk", Action::UpdateDisk, catalogue},
+        {"update of a disk, LF alone and bytes after a Ctrl-Z", Action::UpdateDisk,
+         QByteArray("a\nx\nc\r\nd\r\ne\nf\r\ng\r\nx\r\ni\r\n\x1atail\n")},
+        {"undo of an update of a disk", Action::UndoUpdateDisk, catalogue},
     };
     for (const Row& row : rows) {
         if (GroupOf(row.action) != group)
@@ -466,7 +500,8 @@ void FaultTest::CheckEveryFailedCall() {
                             QVERIFY2(now == old, qPrintable(where));
                         // A disk's add that says it failed added nothing, or its window is
                         // gone: the entries went in and the grid failed to show them.
-                        if (action == Action::AddDisk && !cleanUpFails)
+                        if ((action == Action::AddDisk || action == Action::UpdateDisk) &&
+                            !cleanUpFails)
                             QVERIFY2(now == old || !Form6->Visible(), qPrintable(where));
                     } else {
                         // Only a failure that cannot matter goes unreported.
