@@ -533,19 +533,29 @@ std::size_t StatEveryItem(const char* path) {
     return items;
 }
 
-// A disk of 100,000 films, read into the disk window as the user would wait for it: listed,
-// names checked against the code page, sorted, and in the window's list.
-void MeasureDiskListing(const QString& root, std::vector<std::pair<std::string, double>>& ratios) {
-    constexpr std::size_t kItems = 100000;
+// The disk of 100,000 films in root's "disk" folder, made once.
+constexpr std::size_t kFilms = 100000;
+
+QString MakeFilms(const QString& root) {
     const QString folder = root + "/disk";
+    if (QDir(folder).exists())
+        return folder;
     QDir().mkpath(folder);
-    for (std::size_t i = 0; i < kItems; ++i) {
+    for (std::size_t i = 0; i < kFilms; ++i) {
         QFile item(
             folder +
-            QString::fromUtf8("/Фильм %1 (%2).avi").arg(i * 7919 % kItems).arg(1950 + i % 70));
+            QString::fromUtf8("/Фильм %1 (%2).avi").arg(i * 7919 % kFilms).arg(1950 + i % 70));
         if (!item.open(QIODevice::WriteOnly))
             std::abort();
     }
+    return folder;
+}
+
+// A disk of 100,000 films, read into the disk window as the user would wait for it: listed,
+// names checked against the code page, sorted, and in the window's list.
+void MeasureDiskListing(const QString& root, std::vector<std::pair<std::string, double>>& ratios) {
+    constexpr std::size_t kItems = kFilms;
+    const QString folder = MakeFilms(root);
     vcl::Application->CreateForm(Form6);
     const QByteArray path = QFile::encodeName(folder);
     const Pair statAndWindow = MedianPair(
@@ -654,6 +664,79 @@ void MeasureDiskTree(const QString& root, std::vector<std::pair<std::string, dou
     Row("check list paint", 1000000, paintMillion);
     Row("check list paint", 30, paintThirty);
     ratios.emplace_back("checklist-paint/paint30", paintMillion / paintThirty);
+}
+
+// A disk of 100,000 entries, every tenth of a catalogue of a million, read anew from the folder
+// of 100,000 films through the disk window: its entries go and the films' stand where the
+// first of them stood, in one rewrite, and the grid shows the catalogue again; against copying
+// the file. The folder's reading comes before, outside the timing.
+void MeasureDiskUpdate(const QString& root, const std::string& million,
+                       std::vector<std::pair<std::string, double>>& ratios) {
+    constexpr std::size_t kEntries = 1000000;
+    constexpr std::size_t kSpread = 10;
+    const char* const disk = "Update 2026";
+    std::string master;
+    master.reserve(million.size());
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < million.size(); ++line) {
+        std::size_t end = million.find('\n', at);
+        end = end == std::string::npos ? million.size() : end + 1;
+        if (line % 3 == 1 && line / 3 % kSpread == 0)
+            master.append(disk).append("\r\n");
+        else
+            master.append(million, at, end - at);
+        at = end;
+    }
+    if (line != 3 * kEntries) {
+        std::fprintf(stderr, "the catalogue for the update has %zu lines\n", line);
+        std::exit(1);
+    }
+    const QString folder = MakeFilms(root);
+    const QString dir = root + "/update";
+    QDir().mkpath(dir);
+    const QString path = dir + "/data.txt";
+    const QByteArray pathBytes = QFile::encodeName(path);
+    const QByteArray copyBytes = QFile::encodeName(root + "/update-copy.txt");
+    WriteWhole(path, master);
+    QDir::setCurrent(dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form6);
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    const auto prepare = [&] {
+        WriteWhole(path, master);
+        RefillGrid(grid, true);
+        NumberRows(grid);
+        Form6->Show();
+        Form6->ChooseFolder(folder);
+        while (Form6->Reading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        Form6->LabeledEdit2->SetText(disk);
+        if (Form6->CheckBox2->isHidden() || !Form6->CheckBox2->isChecked() ||
+            Form6->CheckListBox1->Count() != static_cast<int>(kFilms)) {
+            std::fprintf(stderr, "the disk window offers no update of %d films\n",
+                         Form6->CheckListBox1->Count());
+            std::exit(1);
+        }
+    };
+    const Pair copyAndUpdate = MedianPair(
+        5, [&] { CopyOver(pathBytes.constData(), copyBytes.constData()); },
+        [] {
+            BoxCloser boxes;
+            Form6->BitBtn1Click();
+        },
+        prepare);
+    if (Form6->Visible() || EntryCount(grid) != static_cast<int>(kEntries) ||
+        ScanLines(pathBytes.constData()) != 3 * kEntries) {
+        std::fprintf(stderr, "the update left %d entries\n", EntryCount(grid));
+        std::exit(1);
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form6 = nullptr;
+    QDir::setCurrent(root);
+    Row("read+write+rename", kEntries, copyAndUpdate.first);
+    Row("disk update", kFilms, copyAndUpdate.second);
+    ratios.emplace_back("disk-update/copy", copyAndUpdate.ratio);
 }
 
 // The export of a million entries against writing its bytes with a flush and a rename; its
@@ -989,6 +1072,21 @@ int main(int argc, char* argv[]) {
     vcl::Application->Initialize();
     if (argc == 4 && std::strcmp(argv[1], "--rss") == 0)
         return MeasureRss(argv[2], argv[3]);
+    // A disk read anew alone, several times over.
+    if (argc >= 2 && std::strcmp(argv[1], "--update") == 0) {
+        const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 1;
+        QTemporaryDir root;
+        const std::string million = CatalogueGenerator(20261222).Catalogue(1000000);
+        std::printf("%-22s %9s %15s\n", "measure", "entries", "median");
+        for (int round = 0; round < rounds; ++round) {
+            std::vector<std::pair<std::string, double>> ratios;
+            MeasureDiskUpdate(root.path(), million, ratios);
+            for (const auto& [name, value] : ratios)
+                Ratio(name, value);
+        }
+        return 0;
+    }
+
     // The disk window's listing alone.
     if (argc == 2 && std::strcmp(argv[1], "--disk") == 0) {
         QTemporaryDir root;
@@ -1494,6 +1592,7 @@ int main(int argc, char* argv[]) {
     MeasureDiskListing(root.path(), ratios);
     MeasureDiskTree(root.path(), ratios);
     MeasureSelection(root, million, hundred, ratios);
+    MeasureDiskUpdate(root.path(), CatalogueGenerator(20261222).Catalogue(million.entries), ratios);
 
     QDir::setCurrent(root.path());
     for (const auto& [name, value] : ratios)
