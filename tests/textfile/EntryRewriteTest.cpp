@@ -221,6 +221,34 @@ std::vector<Rewrite> Rewrites() {
         expected += entries[i];
     }
     rows.push_back({"large", large, steps, expected});
+
+    // Many places close together in blocks strewn with Ctrl-Zs inside lines, which are text,
+    // and then the bytes from a Ctrl-Z where an entry begins, which hold no entry.
+    std::string strewn;
+    std::string strewnExpected;
+    std::vector<Step> strewnSteps;
+    for (int i = 1; i <= 60000; ++i) {
+        const std::string number = std::to_string(i);
+        const std::string name = i % 13 == 0 ? "n\x1a" + number : "n" + number;
+        const std::string disk = i % 17 == 0 ? "\x1a"
+                                               "d"
+                                             : "d";
+        const std::string bytes = name + "\r\n" + disk + "\r\nt\r\n";
+        strewn += bytes;
+        if (i % 3 == 0) {
+            strewnSteps.push_back({static_cast<std::size_t>(i), {name, disk, "t"}, kNew});
+            strewnExpected += "N\r\nM\r\nO\r\n";
+        } else {
+            strewnExpected += bytes;
+        }
+    }
+    const std::string tail = "\x1an\r\nd\r\nt\r\n";
+    rows.push_back({"many_places_among_ctrl_zs_inside_lines", strewn + tail, strewnSteps,
+                    strewnExpected + tail});
+    std::vector<Step> pastTail = strewnSteps;
+    pastTail.push_back({60001, {}, kRemove});
+    rows.push_back(
+        {"many_places_then_one_in_the_ctrl_z_tail", strewn + tail, pastTail, std::nullopt});
     return rows;
 }
 

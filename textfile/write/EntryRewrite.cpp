@@ -175,10 +175,7 @@ private:
                 return false;
             // The lines before the next Ctrl-Z go by in bulk; a Ctrl-Z that begins no entry
             // is an ordinary byte.
-            const auto* ctrlZ =
-                static_cast<const char*>(std::memchr(ahead.data(), kCtrlZ, ahead.size()));
-            std::size_t upTo =
-                ctrlZ != nullptr ? static_cast<std::size_t>(ctrlZ - ahead.data()) : ahead.size();
+            std::size_t upTo = NextCtrlZ(ahead);
             if (upTo == 0)
                 upTo = 1;
             FileOffset found = 0;
@@ -189,6 +186,29 @@ private:
             line_ += found;
         }
         return true;
+    }
+
+    // Where in ahead, the source's bytes from its offset on, the next Ctrl-Z lies, or its size.
+    // Each byte is searched once, so that many places in one block cost one search of it, not
+    // one each.
+    std::size_t NextCtrlZ(std::string_view ahead) noexcept {
+        const FileOffset at = in_.Offset();
+        const FileOffset end = at + static_cast<FileOffset>(ahead.size());
+        if (ctrlZAt_ < at) {
+            const FileOffset from = std::max(at, searchedTo_);
+            if (from >= end)
+                return ahead.size();
+            const char* const start = ahead.data() + (from - at);
+            const auto* found = static_cast<const char*>(
+                std::memchr(start, kCtrlZ, static_cast<std::size_t>(end - from)));
+            if (found == nullptr) {
+                searchedTo_ = end;
+                return ahead.size();
+            }
+            ctrlZAt_ = at + (found - ahead.data());
+            searchedTo_ = ctrlZAt_ + 1;
+        }
+        return static_cast<std::size_t>(std::min(ctrlZAt_, end) - at);
     }
 
     // Reads the entry's lines as they stand, and their texts as reading gives them, without
@@ -271,6 +291,9 @@ private:
     const int linesPerEntry_;
     FileOffset line_ = 0;
     bool lineStart_ = true;
+    // The next Ctrl-Z found, and how far the bytes were searched for one.
+    FileOffset ctrlZAt_ = -1;
+    FileOffset searchedTo_ = 0;
     // Where the stretch that stays the same began.
     FileOffset sameFrom_ = 0;
     ByteEdits edits_;
