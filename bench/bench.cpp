@@ -711,7 +711,7 @@ void MeasureDiskUpdate(const QString& root, const std::string& million,
         while (Form6->Reading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         Form6->LabeledEdit2->SetText(disk);
-        if (Form6->CheckBox2->isHidden() || !Form6->CheckBox2->isChecked() ||
+        if (Form6->CheckBox3->isHidden() || !Form6->CheckBox3->isChecked() ||
             Form6->CheckListBox1->Count() != static_cast<int>(kFilms)) {
             std::fprintf(stderr, "the disk window offers no update of %d films\n",
                          Form6->CheckListBox1->Count());

@@ -208,7 +208,7 @@ void TForm6::BitBtn1Click() {
     const textfile::AnsiString date = LabeledEdit3->Text();
     // A disk the catalogue holds is read anew while the box says so; one it no longer holds
     // (changed since the box showed) gets its entries appended.
-    if (!CheckBox2->isHidden() && CheckBox2->isChecked()) {
+    if (!CheckBox3->isHidden() && CheckBox3->isChecked()) {
         const std::vector<int> rows = DiskRows(disk);
         if (!rows.empty()) {
             ReplaceDisk(disk, date, rows);
@@ -345,7 +345,7 @@ void TForm6::ShowForDisk(const textfile::AnsiString& disk) {
     forDisk_ = true;
     LabeledEdit2->SetText(disk);
     LabeledEdit3->Clear();
-    CheckBox2->setChecked(true);
+    CheckBox3->setChecked(true);
     LabeledEdit1->setFocus(Qt::OtherFocusReason);
 }
 
@@ -438,13 +438,13 @@ void TForm6::FillDisks(QMenu& menu) {
 void TForm6::DiskChanged() {
     const int count = DiskEntryCount(LabeledEdit2->Text());
     if (count == 0) {
-        CheckBox2->hide();
+        CheckBox3->hide();
         return;
     }
-    CheckBox2->setText(QString::fromUtf8("Заменить записи этого диска (%1)").arg(count));
-    if (CheckBox2->isHidden()) {
-        CheckBox2->setChecked(true);
-        CheckBox2->show();
+    CheckBox3->setText(QString::fromUtf8("Заменить записи этого диска (%1)").arg(count));
+    if (CheckBox3->isHidden()) {
+        CheckBox3->setChecked(true);
+        CheckBox3->show();
     }
 }
 

@@ -273,9 +273,9 @@ void DiskUpdateTest::updateReplacesTheDisksEntries() {
     const int old = static_cast<int>(
         std::count_if(model.entries.begin(), model.entries.end(),
                       [&](const ModelEntry& entry) { return entry.disk == disk; }));
-    QVERIFY(!Form6->CheckBox2->isHidden());
-    QVERIFY(Form6->CheckBox2->isChecked());
-    QCOMPARE(Form6->CheckBox2->text(), Utf8("Заменить записи этого диска (%1)").arg(old));
+    QVERIFY(!Form6->CheckBox3->isHidden());
+    QVERIFY(Form6->CheckBox3->isChecked());
+    QCOMPARE(Form6->CheckBox3->text(), Utf8("Заменить записи этого диска (%1)").arg(old));
 
     QList<QByteArray> names;
     for (const QString& file : files)
@@ -345,7 +345,7 @@ void DiskUpdateTest::boxCountsTheDiskByteForByte() {
         Entry("g", QByteArray(70000, 'L'), "1") + Entry("h", FileBytes(Utf8("Фильмы 2006")), "1") +
         Entry("i", "", "") + Entry("j", "CD-7", "1");
     Open(file, {"a"}, "X");
-    QVERIFY(Form6->CheckBox2->isHidden());
+    QVERIFY(Form6->CheckBox3->isHidden());
     // Key by key, as the user types it.
     Form6->LabeledEdit2->setFocus();
     Form6->LabeledEdit2->selectAll();
@@ -355,18 +355,18 @@ void DiskUpdateTest::boxCountsTheDiskByteForByte() {
     else
         Form6->LabeledEdit2->setText(typed);
     QCOMPARE(Form6->LabeledEdit2->Text(), Bytes(typed));
-    QCOMPARE(!Form6->CheckBox2->isHidden(), count > 0);
+    QCOMPARE(!Form6->CheckBox3->isHidden(), count > 0);
     if (count == 0)
         return;
-    QVERIFY(Form6->CheckBox2->isVisible());
-    QVERIFY(Form6->CheckBox2->isChecked());
-    QCOMPARE(Form6->CheckBox2->text(), Utf8("Заменить записи этого диска (%1)").arg(count));
+    QVERIFY(Form6->CheckBox3->isVisible());
+    QVERIFY(Form6->CheckBox3->isChecked());
+    QCOMPARE(Form6->CheckBox3->text(), Utf8("Заменить записи этого диска (%1)").arg(count));
     // Unchecked, it stays so while the field names a disk; gone and back, it is checked.
-    Form6->CheckBox2->setChecked(false);
+    Form6->CheckBox3->setChecked(false);
     Form6->LabeledEdit2->setText(typed + QLatin1Char('?'));
-    QVERIFY(Form6->CheckBox2->isHidden());
+    QVERIFY(Form6->CheckBox3->isHidden());
     Form6->LabeledEdit2->setText(typed);
-    QVERIFY(Form6->CheckBox2->isChecked());
+    QVERIFY(Form6->CheckBox3->isChecked());
 }
 
 // Ctrl+D on a disk the catalogue has: its folder's name, as the read gives "Диск", brings the
@@ -380,12 +380,12 @@ void DiskUpdateTest::folderOfAKnownDiskChecksTheBox() {
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
     QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
-    QVERIFY(Form6->CheckBox2->isHidden());
+    QVERIFY(Form6->CheckBox3->isHidden());
     Choose(folder);
     QCOMPARE(Form6->LabeledEdit2->Text(), "CD-7");
-    QVERIFY(Form6->CheckBox2->isVisible());
-    QVERIFY(Form6->CheckBox2->isChecked());
-    QCOMPARE(Form6->CheckBox2->text(), Utf8("Заменить записи этого диска (1)"));
+    QVERIFY(Form6->CheckBox3->isVisible());
+    QVERIFY(Form6->CheckBox3->isChecked());
+    QCOMPARE(Form6->CheckBox3->text(), Utf8("Заменить записи этого диска (1)"));
     MessageBoxCatcher boxes;
     QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Return);
     QCOMPARE(boxes.Texts(),
@@ -396,16 +396,16 @@ void DiskUpdateTest::folderOfAKnownDiskChecksTheBox() {
     // Shown again, the window reads the folder again and offers the disk again, checked.
     QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(!Form6->Reading(), 20000);
-    QVERIFY(Form6->CheckBox2->isVisible());
-    QVERIFY(Form6->CheckBox2->isChecked());
+    QVERIFY(Form6->CheckBox3->isVisible());
+    QVERIFY(Form6->CheckBox3->isChecked());
 }
 
 void DiskUpdateTest::uncheckedBoxAppends() {
     const QByteArray before = Entry("a", "CD-7", "1") + Entry("X", "x", "1");
     Open(before, {"a", "b"}, "CD-7");
-    Form6->CheckBox2->setFocus();
-    QTest::keyClick(Form6->CheckBox2, Qt::Key_Space);
-    QVERIFY(!Form6->CheckBox2->isChecked());
+    Form6->CheckBox3->setFocus();
+    QTest::keyClick(Form6->CheckBox3, Qt::Key_Space);
+    QVERIFY(!Form6->CheckBox3->isChecked());
     MessageBoxCatcher boxes;
     Form6->BitBtn1->Click();
     QCOMPARE(boxes.Texts(), QStringList{Utf8("Добавлено записей: 2.")});
@@ -500,7 +500,7 @@ void DiskUpdateTest::filterAndSortStay() {
     QCOMPARE(grid.RowCount(), 3);
     // The count is the catalogue's, not the rows a filter shows.
     Form6->LabeledEdit2->SetText("x");
-    QCOMPARE(Form6->CheckBox2->text(), Utf8("Заменить записи этого диска (2)"));
+    QCOMPARE(Form6->CheckBox3->text(), Utf8("Заменить записи этого диска (2)"));
     Form6->LabeledEdit2->SetText("CD-7");
     MessageBoxCatcher boxes;
     Form6->BitBtn1->Click();
@@ -528,15 +528,15 @@ void DiskUpdateTest::showForDiskKeepsTheDisk() {
     const QByteArray before =
         Entry("a", "CD-7", "1") + Entry("X", "x", "1") + Entry("b", "CD-7", "1");
     Open(before, {"n"}, "CD-7");
-    Form6->CheckBox2->setChecked(false);
+    Form6->CheckBox3->setChecked(false);
     Form6->ShowForDisk("CD-7");
     QVERIFY(Form6->Visible());
     QCOMPARE(Form6->LabeledEdit1->text(), QString());
     QCOMPARE(Form6->CheckListBox1->Count(), 0);
     QCOMPARE(Form6->LabeledEdit2->Text(), "CD-7");
-    QVERIFY(Form6->CheckBox2->isVisible());
-    QVERIFY(Form6->CheckBox2->isChecked());
-    QCOMPARE(Form6->CheckBox2->text(), Utf8("Заменить записи этого диска (2)"));
+    QVERIFY(Form6->CheckBox3->isVisible());
+    QVERIFY(Form6->CheckBox3->isChecked());
+    QCOMPARE(Form6->CheckBox3->text(), Utf8("Заменить записи этого диска (2)"));
     // Nothing to add before a folder is read.
     {
         MessageBoxCatcher boxes;

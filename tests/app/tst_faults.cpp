@@ -195,7 +195,7 @@ void FaultTest::ShowDisk() {
 void FaultTest::ShowDiskForUpdate() {
     ShowDisk();
     Form6->LabeledEdit2->SetText("x");
-    QVERIFY(Form6->CheckBox2->isChecked());
+    QVERIFY(Form6->CheckBox3->isChecked());
 }
 
 void FaultTest::cleanup() {
