@@ -313,6 +313,9 @@ QStringList FaultTest::Run(Action action) {
         // After an add that went through the window is gone: it is shown again, read.
         if (!Form6->Visible())
             ShowDisk();
+        // Appended, though the grid may hold the disk from an earlier add: the update of the
+        // disk's entries has rows of its own.
+        Form6->CheckBox3->setChecked(false);
         Form6->BitBtn1->Click();
         break;
     case Action::UpdateDisk:
