@@ -378,7 +378,9 @@ def check_window_names(program):
         wait_for("the window captioned '%s'" % caption, lambda: x_window(caption))
         # The disk window is large enough to cover the grid, which is read next: it goes.
         if caption == "Form6":
-            boxes = [c.name for c in descendants(window) if c.getRole() == pyatspi.ROLE_CHECK_BOX]
+            # The box that replaces a disk's entries shows only for a disk the catalogue has.
+            boxes = [c.name for c in descendants(window) if c.getRole() == pyatspi.ROLE_CHECK_BOX
+                     and c.getState().contains(pyatspi.STATE_SHOWING)]
             check(boxes == ["Все файлы из вложенных папок"],
                   "the disk window's check boxes read %s" % boxes)
             press_keys(caption, "Escape")
