@@ -28,8 +28,9 @@ QString Quoted(const QString& path) {
 }
 
 #ifdef Q_OS_WIN
-// Windows keeps the current folder only as long as MAX_PATH, whatever the file names may be:
-// a longer folder is entered by its short name, where the volume keeps short names.
+// A folder too long to be the current one is entered by its short name, where the volume keeps
+// short names; the file layer then reaches data.txt by that, and names its replacement by the
+// folder's handle, which has no such limit.
 bool EnterByShortName(const QString& folder) {
     std::wstring name = QDir::toNativeSeparators(folder).toStdWString();
     if (name.starts_with(L"\\\\"))
@@ -53,14 +54,22 @@ bool EnterByShortName(const QString& folder) {
 }
 #endif
 
-bool Enter(const QString& folder) {
-    if (QDir::setCurrent(folder))
-        return true;
+// Windows keeps a current folder shorter than MAX_PATH, its last backslash included, unless
+// the system is told to take longer ones; only there is a folder's name ever too long for it.
+bool TooLongForCurrent([[maybe_unused]] const QString& folder) {
 #ifdef Q_OS_WIN
-    return EnterByShortName(folder);
+    return QDir::toNativeSeparators(folder).size() + 1 >= MAX_PATH;
 #else
     return false;
 #endif
+}
+
+bool Enter(const QString& folder) {
+#ifdef Q_OS_WIN
+    if (TooLongForCurrent(folder))
+        return EnterByShortName(folder) || QDir::setCurrent(folder);
+#endif
+    return QDir::setCurrent(folder);
 }
 
 // Qt's own options, which the Qt Widgets application takes from the command line later: known
@@ -166,9 +175,14 @@ QString TCommandLine::EnterFolder() const {
     } else {
         return QString::fromUtf8("%1 — не папка").arg(Quoted(argument_));
     }
-    if (!Enter(folder))
-        return QString::fromUtf8("Нет доступа к папке %1").arg(Quoted(folder));
-    return {};
+    if (Enter(folder))
+        return {};
+    if (TooLongForCurrent(folder))
+        return QString::fromUtf8(
+                   "Путь к папке %1 длиннее, чем Windows позволяет текущей папке, а короткого "
+                   "имени у неё нет")
+            .arg(Quoted(folder));
+    return QString::fromUtf8("Нет доступа к папке %1").arg(Quoted(folder));
 }
 
 void TCommandLine::Print() const {

@@ -206,14 +206,25 @@ void CommandLineTest::entersTheFolder() {
     const QString target = root.filePath(folder);
     if (!QFileInfo(target).isDir() && !root.mkpath(folder))
         QSKIP("The system cannot give a folder this name here (wine without ru_RU.UTF-8).");
+    // Only the target holds this file: the current folder is the target, by whatever name.
+    const QString marker = QStringLiteral("target-marker");
+    QFile marking(target + QLatin1Char('/') + marker);
+    QVERIFY(marking.open(QIODevice::WriteOnly));
+    marking.close();
     const QStringList before = Tree(root_->path());
     const vcl::TCommandLine line(
         {QStringLiteral("kartoteka"), absolute ? root.filePath(argument) : argument}, kDataFile);
     QCOMPARE(line.Action(), TAction::Start);
 
     QCOMPARE(line.EnterFolder(), QString());
-    QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
-             QFileInfo(target).canonicalFilePath());
+    QVERIFY2(QFileInfo::exists(marker), qPrintable(QDir::currentPath()));
+#ifndef Q_OS_WIN
+    QCOMPARE(QDir::currentPath(), QFileInfo(target).canonicalFilePath());
+#endif
+#ifdef Q_OS_WIN
+    // Windows takes no current folder of MAX_PATH characters: a longer one is its short name.
+    QVERIFY2(QDir::currentPath().size() + 1 < 260, qPrintable(QDir::currentPath()));
+#endif
     // The catalogue is reached by its plain name now, as in a start there.
     QFile data(kDataFile);
     QCOMPARE(data.exists(), QFileInfo::exists(target + QStringLiteral("/data.txt")));
