@@ -349,18 +349,28 @@ expect_exit 0 "Escape in a new catalogue"
 nothing_made "a data.txt"
 echo "e2e windows: a folder's data.txt by a relative name, in capitals, was made there"
 
-# Cyrillic in the system's code page: wine makes such names only with a Russian UTF-8 locale.
-if locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; then
+# Cyrillic in the system's code page: wine makes such names only in a Russian UTF-8 locale,
+# made here for wine alone where the system has none.
+locale_path=()
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; then
+    mkdir "$work/locale"
+    localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" >/dev/null 2>&1 &&
+        locale_path=("LOCPATH=$work/locale")
+fi
+if locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8' || [[ ${#locale_path[@]} -gt 0 ]]; then
     films="$work/catalogues/Фильмы и музыка"
     mkdir "$films"
     cp "$work/before" "$films/data.txt"
-    start_in "$(winpath "$films")"
+    (cd "$work/start" && exec "${russian[@]}" "${locale_path[@]}" wine "$program" "$(winpath "$films")") \
+        >"$work/app.log" 2>&1 &
+    app_pid=$!
     window=$(wait_for_window Form1)
     keys "$window" Escape
     expect_exit 0 "Escape in a Cyrillic folder"
     cmp -s "$work/before" "$films/data.txt" || fail "the Cyrillic folder's data.txt was changed"
+    [[ "$(ls -A "$films")" == data.txt ]] || fail "files were left beside the Cyrillic data.txt"
     nothing_made "a Cyrillic folder"
-    echo "e2e windows: a folder named in Cyrillic worked"
+    echo "e2e windows: a folder named in Cyrillic and spaces worked"
 else
     echo "e2e windows: skipped a folder named in Cyrillic: wine makes no such name without ru_RU.UTF-8"
 fi
