@@ -109,10 +109,9 @@ TCommandLine::TCommandLine(const QStringList& arguments, const QString& dataFile
 }
 
 void TCommandLine::Read(const QStringList& arguments) {
-    const QString& dataFile = dataFile_;
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("A catalogue of disks, kept in the %1 of a folder.").arg(dataFile));
+        QStringLiteral("A catalogue of disks, kept in the %1 of a folder.").arg(dataFile_));
     // Words after one dash as Qt reads its own: -platform is --platform.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     AddQtOptions(parser);
@@ -122,7 +121,7 @@ void TCommandLine::Read(const QStringList& arguments) {
         QStringLiteral("folder"),
         QStringLiteral("The folder whose %1 is the catalogue, or that %1 itself. Without it, "
                        "the current folder.")
-            .arg(dataFile),
+            .arg(dataFile_),
         QStringLiteral("[folder]"));
 
     const QString program = QFileInfo(arguments.value(0)).baseName();
