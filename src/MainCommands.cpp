@@ -62,7 +62,7 @@ const std::vector<TMainCommand>& TMainCommands::All() {
          {},
          kEditing,
          {Key(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
-         Text("показать все записи, сняв отбор окна поиска или повторов"),
+         Text("показать все записи, сняв отбор"),
          &TForm1::ShowAll,
          &TForm1::Filtered},
         {Text("На нескольких дисках"),

@@ -44,7 +44,7 @@ Rows Query(const vcl::TCellStore& cells, TRepeats::TKind kind, unsigned threads)
 
 } // namespace
 
-class TestRepeats : public QObject {
+class TestRepeatsQuery : public QObject {
     Q_OBJECT
 
 private slots:
@@ -55,7 +55,7 @@ private slots:
     void manySharesGiveWhatOneGives();
 };
 
-void TestRepeats::fileNames_data() {
+void TestRepeatsQuery::fileNames_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("file");
     QTest::newRow("plain") << "film.avi"
@@ -72,14 +72,14 @@ void TestRepeats::fileNames_data() {
                            << "";
 }
 
-void TestRepeats::fileNames() {
+void TestRepeatsQuery::fileNames() {
     QFETCH(QString, name);
     QFETCH(QString, file);
     const std::string bytes = Bytes(name);
     QCOMPARE(std::string(TRepeats::FileName(bytes)), Bytes(file));
 }
 
-void TestRepeats::catalogues_data() {
+void TestRepeatsQuery::catalogues_data() {
     QTest::addColumn<QList<Entry>>("entries");
     // The rows, numbered from 1 as in the file, in the order shown.
     QTest::addColumn<Rows>("several");
@@ -136,7 +136,7 @@ void TestRepeats::catalogues_data() {
         << Rows{1, 3, 2, 4} << Rows{};
 }
 
-void TestRepeats::catalogues() {
+void TestRepeatsQuery::catalogues() {
     QFETCH(QList<Entry>, entries);
     QFETCH(Rows, several);
     QFETCH(Rows, one);
@@ -151,7 +151,7 @@ void TestRepeats::catalogues() {
 // A catalogue of many names, some in both cases, on few disks: each share's names and their
 // merge come out as one thread gives them, and every row with a file name is in one of the
 // two filters.
-void TestRepeats::manySharesGiveWhatOneGives() {
+void TestRepeatsQuery::manySharesGiveWhatOneGives() {
     std::mt19937 random(42);
     QList<Entry> entries;
     for (int i = 0; i < 20000; ++i) {
@@ -179,5 +179,5 @@ void TestRepeats::manySharesGiveWhatOneGives() {
     QVERIFY(!one.isEmpty());
 }
 
-QTEST_APPLESS_MAIN(TestRepeats)
-#include "tst_repeats.moc"
+QTEST_APPLESS_MAIN(TestRepeatsQuery)
+#include "tst_repeatsquery.moc"
