@@ -15,19 +15,19 @@
 #include "Unit6.h"
 #include "Unit7.h"
 
-#include "textfile/Change.h"
+#include "rows/CaseFolding.h"
+#include "rows/TextFinder.h"
 #include "textfile/CodePage.h"
-#include "textfile/EntryRewrite.h"
 #include "textfile/TextFile.h"
+#include "textfile/history/Change.h"
+#include "textfile/write/EntryRewrite.h"
 #include "vcl/Application.h"
 #include "vcl/CheckBox.h"
 #include "vcl/CheckListBox.h"
 #include "vcl/ComboBox.h"
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
-#include "vcl/grid/CaseFolding.h"
 #include "vcl/grid/StringGrid.h"
-#include "vcl/grid/TextFinder.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

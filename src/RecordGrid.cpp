@@ -2,9 +2,9 @@
 
 #include "RecordFile.h"
 
+#include "rows/IntToStr.h"
+#include "rows/Repeats.h"
 #include "vcl/CodePageText.h"
-#include "vcl/grid/IntToStr.h"
-#include "vcl/grid/Repeats.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <QStringList>

@@ -2,11 +2,11 @@
 
 #include "ui_Unit1.h"
 
-#include "textfile/Change.h"
-#include "textfile/History.h"
+#include "rows/Repeats.h"
+#include "textfile/history/Change.h"
+#include "textfile/history/History.h"
 #include "vcl/Form.h"
 #include "vcl/PopupMenu.h"
-#include "vcl/grid/Repeats.h"
 
 #include <QPoint>
 
