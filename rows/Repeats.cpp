@@ -61,6 +61,23 @@ bool SameFolded(std::string_view a, std::string_view b) noexcept {
     return true;
 }
 
+// Less than, equal to or greater than zero as the texts' folded bytes compare.
+int FoldedCompare(std::string_view a, std::string_view b) noexcept {
+    const std::array<unsigned char, 256>& lower = Lower();
+    const std::size_t size = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char left = lower[static_cast<unsigned char>(a[i])];
+        const unsigned char right = lower[static_cast<unsigned char>(b[i])];
+        if (left != right)
+            return left < right ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// Slices of the keys this deep are taken for names that tie; past them the whole keys are
+// built, so that a tie between two long names costs their length once, not once a slice.
+constexpr std::size_t kMostSlices = 4;
+
 void Fold(std::string_view text, std::string& folded) {
     const std::array<unsigned char, 256>& lower = Lower();
     folded.resize(text.size());
@@ -83,6 +100,22 @@ struct Name {
     int begin = 0;
 };
 
+// A name as the sort orders it: a slice of its key, from some byte on.
+struct Slice {
+    std::uint64_t high;
+    std::uint64_t low;
+    bool whole;
+    std::uint32_t name;
+};
+
+bool SliceBefore(const Slice& a, const Slice& b) noexcept {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+
+bool SameSlice(const Slice& a, const Slice& b) noexcept {
+    return a.high == b.high && a.low == b.low;
+}
+
 // A row of a name on several disks, as its disk orders it.
 struct Copy {
     std::uint64_t high;
@@ -102,22 +135,73 @@ public:
     }
     std::string_view Disk(int row) const noexcept { return cells_.Get(diskCol_, row); }
 
-    // Less than, equal to or greater than zero as the name comes before, with or after the
-    // other, both of rows of this query.
-    int CompareNames(const Name& a, const Name& b) const {
-        if (a.high != b.high)
-            return a.high < b.high ? -1 : 1;
-        if (a.low != b.low)
-            return a.low < b.low ? -1 : 1;
-        std::string left;
-        std::string right;
-        Fold(FileName(a.first), left);
-        Fold(FileName(b.first), right);
-        if (!a.whole || !b.whole)
-            if (const int order = TSortKey::Compare(left, right); order != 0)
-                return order;
-        // Texts such as "7" and "07" weigh alike: their bytes keep them apart.
-        return left.compare(right);
+    // The names in order, as TColumnSort orders texts: by the first sixteen bytes of their
+    // keys; only the names that tie there and go on, by the next sixteen, and so on; past a
+    // few slices by their whole keys; names whose keys are equal ("7" and "07") by their
+    // folded bytes.
+    void SortNames(std::vector<Name>& names) const {
+        std::vector<Slice> slices(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            slices[i] = {names[i].high, names[i].low, names[i].whole,
+                         static_cast<std::uint32_t>(i)};
+        SortSlices(names, slices.data(), slices.size(), 0);
+        std::vector<Name> sorted;
+        sorted.reserve(names.size());
+        for (const Slice& slice : slices)
+            sorted.push_back(names[slice.name]);
+        names = std::move(sorted);
+    }
+
+    void SortSlices(const std::vector<Name>& names, Slice* slices, std::size_t count,
+                    std::size_t skip) const {
+        std::sort(slices, slices + count, SliceBefore);
+        std::string folded;
+        for (std::size_t first = 0; first < count;) {
+            std::size_t end = first + 1;
+            bool whole = slices[first].whole;
+            while (end < count && SameSlice(slices[end], slices[first])) {
+                whole = whole && slices[end].whole;
+                ++end;
+            }
+            Slice* const run = slices + first;
+            const std::size_t size = end - first;
+            first = end;
+            if (size < 2)
+                continue;
+            if (whole) {
+                std::sort(run, run + size, [&](const Slice& a, const Slice& b) {
+                    return FoldedCompare(FileName(names[a.name].first),
+                                         FileName(names[b.name].first)) < 0;
+                });
+                continue;
+            }
+            const std::size_t next = skip + TSortKey::kPrefixBytes;
+            if (next < kMostSlices * TSortKey::kPrefixBytes) {
+                for (Slice* slice = run; slice != run + size; ++slice) {
+                    Fold(FileName(names[slice->name].first), folded);
+                    slice->whole = TSortKey::Slice(folded, false, next, slice->high, slice->low);
+                }
+                SortSlices(names, run, size, next);
+                continue;
+            }
+            struct Whole {
+                std::string key;
+                std::string folded;
+                std::uint32_t name;
+            };
+            std::vector<Whole> keys(size);
+            for (std::size_t i = 0; i < size; ++i) {
+                keys[i].name = run[i].name;
+                Fold(FileName(names[run[i].name].first), keys[i].folded);
+                TSortKey::Build(keys[i].folded, false, keys[i].key);
+            }
+            std::sort(keys.begin(), keys.end(), [](const Whole& a, const Whole& b) {
+                const int order = a.key.compare(b.key);
+                return order != 0 ? order < 0 : a.folded < b.folded;
+            });
+            for (std::size_t i = 0; i < size; ++i)
+                run[i].name = keys[i].name;
+        }
     }
 
     bool CopyBefore(const Copy& a, const Copy& b) const {
@@ -222,8 +306,7 @@ public:
             for (std::size_t i = 0; i < copies.size(); ++i)
                 first[i] = copies[i].row;
         }
-        std::sort(kept.begin(), kept.end(),
-                  [this](const Name& a, const Name& b) { return CompareNames(a, b) < 0; });
+        SortNames(kept);
     }
 
 private:
@@ -332,21 +415,42 @@ std::vector<int> TRepeats::Rows(const TCellStore& cells, int firstRow, unsigned 
     std::vector<int> result;
     result.reserve(total);
     std::vector<std::size_t> heads(shares, 0);
+    // Each share's first name's whole key, built only when two first names tie on their
+    // first slices and go on, and once for each name.
+    std::vector<std::string> keys(shares);
+    std::vector<bool> built(shares, false);
+    std::string folded;
+    const auto key = [&](unsigned share) -> const std::string& {
+        if (!built[share]) {
+            Fold(query.FileName(kept[share][heads[share]].first), folded);
+            TSortKey::Build(folded, false, keys[share]);
+            built[share] = true;
+        }
+        return keys[share];
+    };
+    const auto before = [&](unsigned a, unsigned b) {
+        const Name& left = kept[a][heads[a]];
+        const Name& right = kept[b][heads[b]];
+        if (left.high != right.high)
+            return left.high < right.high;
+        if (left.low != right.low)
+            return left.low < right.low;
+        if (!left.whole || !right.whole)
+            if (const int order = key(a).compare(key(b)); order != 0)
+                return order < 0;
+        return FoldedCompare(query.FileName(left.first), query.FileName(right.first)) < 0;
+    };
     for (;;) {
         int best = -1;
-        for (unsigned share = 0; share < shares; ++share) {
-            if (heads[share] >= kept[share].size())
-                continue;
-            if (best < 0 ||
-                query.CompareNames(
-                    kept[share][heads[share]],
-                    kept[static_cast<unsigned>(best)][heads[static_cast<unsigned>(best)]]) < 0)
+        for (unsigned share = 0; share < shares; ++share)
+            if (heads[share] < kept[share].size() &&
+                (best < 0 || before(share, static_cast<unsigned>(best))))
                 best = static_cast<int>(share);
-        }
         if (best < 0)
             break;
         const auto share = static_cast<unsigned>(best);
         const Name& name = kept[share][heads[share]++];
+        built[share] = false;
         const int* const first = members[share].data() + name.begin;
         result.insert(result.end(), first, first + name.count);
     }

@@ -2,10 +2,12 @@
 // the rows, on one thread and on several, against a table of small catalogues and a large one.
 #include "rows/CellStore.h"
 #include "rows/Repeats.h"
+#include "rows/SortKey.h"
 
 #include "textfile/CodePage.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -155,7 +157,12 @@ void TestRepeatsQuery::manySharesGiveWhatOneGives() {
     std::mt19937 random(42);
     QList<Entry> entries;
     for (int i = 0; i < 20000; ++i) {
-        QString name = QStringLiteral("dir%1/Файл %2").arg(i % 7).arg(random() % 6000);
+        // Some long names alike in their first seventy letters, which tie on every slice of
+        // their keys but the whole.
+        QString name = i % 4 == 0 ? QStringLiteral("d/Фотография из отпуска на море в две тысячи "
+                                                   "пятом году, снятая на плёнку %1.jpg")
+                                        .arg(random() % 3000)
+                                  : QStringLiteral("dir%1/Файл %2").arg(i % 7).arg(random() % 6000);
         if (random() % 3 == 0)
             name = name.toUpper();
         if (random() % 50 == 0)
@@ -177,6 +184,19 @@ void TestRepeatsQuery::manySharesGiveWhatOneGives() {
         QCOMPARE(seen[static_cast<std::size_t>(row)], entries[row - 1][0].endsWith('/') ? 0 : 1);
     QVERIFY(!several.isEmpty());
     QVERIFY(!one.isEmpty());
+    // The names in the sort's order, each name's rows together.
+    for (const Rows* rows : {&several, &one}) {
+        QStringList names;
+        for (const int row : *rows) {
+            const QString file = entries[row - 1][0].section('/', -1).toLower();
+            if (names.isEmpty() || names.back() != file)
+                names << file;
+        }
+        for (qsizetype i = 1; i < names.size(); ++i)
+            QVERIFY2(vcl::TSortKey::Compare(Bytes(names[i - 1]), Bytes(names[i])) <= 0,
+                     qPrintable(names[i - 1] + " / " + names[i]));
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    }
 }
 
 QTEST_APPLESS_MAIN(TestRepeatsQuery)
