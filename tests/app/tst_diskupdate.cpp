@@ -182,6 +182,7 @@ private:
     // "Диск" holds the disk.
     void Open(const QByteArray& file, const QStringList& files, const QByteArray& disk);
     void Choose(const QString& folder);
+    void WaitForTheRead();
     QString Folder() const { return disks_->filePath("disk"); }
 
     std::unique_ptr<AppFixture> app_;
@@ -201,8 +202,13 @@ void DiskUpdateTest::cleanup() {
 
 void DiskUpdateTest::Choose(const QString& folder) {
     Form6->ChooseFolder(folder);
-    // The result comes as an event.
-    QTRY_VERIFY_WITH_TIMEOUT(!Form6->Reading(), 20000);
+    WaitForTheRead();
+}
+
+// The result comes as an event; a minute, as under wine on a busy machine the first read of a
+// run has taken more than 20 s.
+void DiskUpdateTest::WaitForTheRead() {
+    QTRY_VERIFY2_WITH_TIMEOUT(!Form6->Reading(), "the folder's read to end", 60000);
 }
 
 void DiskUpdateTest::Open(const QByteArray& file, const QStringList& files,
@@ -395,7 +401,7 @@ void DiskUpdateTest::folderOfAKnownDiskChecksTheBox() {
     QCOMPARE(app_->ReadData(), Entry("new", "CD-7", kFileDate) + Entry("X", "x", "1"));
     // Shown again, the window reads the folder again and offers the disk again, checked.
     QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
-    QTRY_VERIFY_WITH_TIMEOUT(!Form6->Reading(), 20000);
+    WaitForTheRead();
     QVERIFY(Form6->CheckBox3->isVisible());
     QVERIFY(Form6->CheckBox3->isChecked());
 }
