@@ -145,11 +145,19 @@ void DescribeOrder(vcl::TStringGrid& grid) {
         parts << QString::fromUtf8(kColumns[col]) + QString::fromUtf8(grid.SortDescending()
                                                                           ? ", по убыванию"
                                                                           : ", по возрастанию");
-    if (grid.Filtered())
-        parts << QString::fromUtf8("отбор «%1»: %2 из %3")
-                     .arg(vcl::CodePageText::ToQString(grid.ShownFilterText()))
+    if (grid.Filtered()) {
+        // The find window's text, or one disk's whole text.
+        const vcl::TFilterKey& filter = *grid.ShownFilter();
+        const QString text = vcl::CodePageText::ToQString(filter.Text);
+        QString what = QString::fromUtf8("отбор «%1»").arg(text);
+        if (filter.Col == 2)
+            what = filter.Text.empty() ? QString::fromUtf8("отбор: без диска")
+                                       : QString::fromUtf8("отбор: диск «%1»").arg(text);
+        parts << QString::fromUtf8("%1: %2 из %3")
+                     .arg(what)
                      .arg(grid.FilteredRows())
                      .arg(EntryCount(grid));
+    }
     grid.setAccessibleDescription(parts.join(QStringLiteral("; ")));
 }
 

@@ -31,7 +31,7 @@ void TGridOrder::SetKind(int col, TSortKind kind) {
 }
 
 void TGridOrder::Sort(const TCellStore& cells, int col, bool descending, int firstRow) {
-    if (suspended_ && !filterText_.empty()) {
+    if (suspended_ && filter_) {
         // The filter is searched again on resuming, and the sort with it.
         col_ = col < 0 || col >= cells.ColCount() ? -1 : col;
         descending_ = col_ >= 0 && descending;
@@ -61,7 +61,7 @@ void TGridOrder::Sort(const TCellStore& cells, int col, bool descending, int fir
 }
 
 void TGridOrder::Suspend() noexcept {
-    if (col_ < 0 && filterText_.empty())
+    if (col_ < 0 && !filter_)
         return;
     suspended_ = true;
     stored_ = {};
@@ -70,9 +70,9 @@ void TGridOrder::Suspend() noexcept {
     viewFirstRow_ = 0;
 }
 
-void TGridOrder::Suspend(std::string_view filterText) {
-    filterText_.assign(filterText);
-    if (filterText_.empty()) {
+void TGridOrder::Suspend(const std::optional<TFilterKey>& filter) {
+    filter_ = filter;
+    if (!filter_) {
         view_ = {};
         viewFirstRow_ = 0;
         // Nothing is left to resume.
@@ -88,18 +88,18 @@ void TGridOrder::Resume(const TCellStore& cells, int firstRow, int firstCol, int
     suspended_ = false;
     if (col_ >= 0)
         Sort(cells, col_, descending_, firstRow);
-    if (filterText_.empty())
+    if (!filter_)
         return;
-    TRowFilter filter(filterText_, firstCol, lastCol, firstRow, cells.RowCount());
+    TRowFilter filter(*filter_, firstCol, lastCol, firstRow, cells.RowCount());
     filter.Step(cells, TRowFilter::Clock::time_point::max());
-    const std::string text = filterText_;
-    ShowFound(text, filter.Found(), firstRow);
+    const TFilterKey key = *filter_;
+    ShowFound(key, filter.Found(), firstRow);
 }
 
-void TGridOrder::ShowFound(std::string_view text, const std::vector<std::uint64_t>& found,
+void TGridOrder::ShowFound(const TFilterKey& key, const std::vector<std::uint64_t>& found,
                            int firstRow) {
     suspended_ = false;
-    filterText_.assign(text);
+    filter_ = key;
     firstRow = std::max(firstRow, 0);
     // The rows found from firstRow on, counted from the bits, so that the list is made at its
     // size and written in place.
@@ -139,7 +139,7 @@ void TGridOrder::ShowFound(std::string_view text, const std::vector<std::uint64_
 }
 
 void TGridOrder::ShowAll() noexcept {
-    filterText_.clear();
+    filter_.reset();
     view_ = {};
     viewFirstRow_ = 0;
     if (col_ < 0)
@@ -161,7 +161,7 @@ int TGridOrder::ViewPlace(int row) const noexcept {
 }
 
 void TGridOrder::Refilter() {
-    if (view_.empty() || suspended_)
+    if (view_.empty() || suspended_ || !filter_)
         return;
     int rows = 0;
     for (const int row : view_)
@@ -170,10 +170,10 @@ void TGridOrder::Refilter() {
     for (std::size_t at = static_cast<std::size_t>(viewFirstRow_); at < view_.size(); ++at)
         found[static_cast<std::size_t>(view_[at]) / 64] |=
             std::uint64_t{1} << (static_cast<unsigned>(view_[at]) % 64);
-    const std::string text = filterText_;
+    const TFilterKey key = *filter_;
     const int firstRow = viewFirstRow_;
     view_ = {};
-    ShowFound(text, found, firstRow);
+    ShowFound(key, found, firstRow);
 }
 
 void TGridOrder::Resize(int rows) {

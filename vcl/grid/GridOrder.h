@@ -1,9 +1,11 @@
 #pragma once
 
 #include "vcl/grid/ColumnSort.h"
+#include "vcl/grid/FilterKey.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,19 +55,24 @@ public:
                           : storedRows;
     }
 
-    // The filter's text: empty without a filter. While suspended it is the text to filter by
+    // The filter's key, none without a filter. While suspended it is the key to filter by
     // again on resuming.
-    const std::string& FilterText() const noexcept { return filterText_; }
+    const std::optional<TFilterKey>& Filter() const noexcept { return filter_; }
+    // The filter's text: empty without a filter.
+    const std::string& FilterText() const noexcept {
+        static const std::string none;
+        return filter_ ? filter_->Text : none;
+    }
     // True while only the rows a filter found are shown.
-    bool Filtered() const noexcept { return !filterText_.empty() && !suspended_; }
+    bool Filtered() const noexcept { return filter_.has_value() && !suspended_; }
     // The data rows the filter shows, none for its empty row.
     int FilteredRows() const noexcept {
         return Filtered() ? static_cast<int>(view_.size()) - viewFirstRow_ : 0;
     }
     // Shows only the stored rows set in `found` (one bit a row, as TRowFilter keeps them) from
-    // firstRow on, in the order; the rows before firstRow stay shown. The text becomes
-    // FilterText.
-    void ShowFound(std::string_view text, const std::vector<std::uint64_t>& found, int firstRow);
+    // firstRow on, in the order; the rows before firstRow stay shown. The key becomes
+    // Filter.
+    void ShowFound(const TFilterKey& key, const std::vector<std::uint64_t>& found, int firstRow);
     // Every row again.
     void ShowAll() noexcept;
     // The stored rows the filter shows, in the order shown: what a longer text searches.
@@ -76,10 +83,11 @@ public:
 
     // Sorts the rows from firstRow on by the column; a negative column is the stored order.
     void Sort(const TCellStore& cells, int col, bool descending, int firstRow);
-    // Shows every row in the stored order but keeps the column and the filter's text, for
-    // Resume to sort and filter by again; a text given is the filter's from now on.
+    // Shows every row in the stored order but keeps the column and the filter's key, for
+    // Resume to sort and filter by again; a key given is the filter's from now on (none ends
+    // it).
     void Suspend() noexcept;
-    void Suspend(std::string_view filterText);
+    void Suspend(const std::optional<TFilterKey>& filter);
     bool Suspended() const noexcept { return suspended_; }
     // Sorts again, and filters the rows anew, searching columns firstCol to lastCol.
     void Resume(const TCellStore& cells, int firstRow, int firstCol, int lastCol);
@@ -119,7 +127,7 @@ private:
     std::vector<int> stored_;
     std::vector<int> shown_;
     std::vector<TSortKind> kinds_;
-    std::string filterText_;
+    std::optional<TFilterKey> filter_;
     // The shown rows' stored rows while filtered, the fixed ones first; empty otherwise.
     std::vector<int> view_;
     int viewFirstRow_ = 0;

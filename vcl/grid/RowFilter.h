@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vcl/grid/FilterKey.h"
 #include "vcl/grid/TextFinder.h"
 
 #include <chrono>
@@ -17,18 +18,20 @@ class TCellStore;
 // compares (TTextFinder), found a slice at a time so that a long search can give way to the
 // user between slices. The rows found are one bit each, so a million rows cost 128 KiB
 // whatever the text. Either every row of a range is searched, or only the rows given, which
-// is how a longer text is searched among the rows a shorter one of it found.
+// is how a longer text is searched among the rows a shorter one of it found. A key of one
+// column's whole cell (TFilterKey::WholeCell) looks at that column alone and compares bytes.
 class TRowFilter {
 public:
     using Clock = std::chrono::steady_clock;
 
     // Every stored row from firstRow up to, not including, endRow.
-    TRowFilter(std::string_view text, int firstCol, int lastCol, int firstRow, int endRow);
+    TRowFilter(const TFilterKey& key, int firstCol, int lastCol, int firstRow, int endRow);
     // Only the given rows, in any order.
-    TRowFilter(std::string_view text, int firstCol, int lastCol, int endRow,
+    TRowFilter(const TFilterKey& key, int firstCol, int lastCol, int endRow,
                std::vector<int> candidates);
 
-    const std::string& Text() const noexcept { return text_; }
+    const TFilterKey& Key() const noexcept { return key_; }
+    const std::string& Text() const noexcept { return key_.Text; }
     bool Narrowing() const noexcept { return narrowing_; }
 
     // Searches on until the time is up or every row is seen; true once every row is seen.
@@ -46,7 +49,10 @@ public:
     static bool Narrows(std::string_view shorter, std::string_view longer);
 
 private:
-    std::string text_;
+    // Sets the bit of each row from `from` up to `to` whose cell in the key's column is its text.
+    void FindWholeCells(const TCellStore& cells, int from, int to);
+
+    TFilterKey key_;
     TTextFinder finder_;
     int firstCol_;
     int lastCol_;

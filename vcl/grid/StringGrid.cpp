@@ -73,7 +73,7 @@ void TStringGrid::ResizeRows(int count) {
     }
     // A search under way looks at rows that may be gone: it starts again.
     if (scan_)
-        FilterBy(std::string(scan_->Text()));
+        ApplyFilter(TFilterKey(scan_->Key()));
     MarkRangeDirty();
     RequestRepaint();
 }
@@ -250,11 +250,11 @@ void TStringGrid::SortByHeader(int col) {
 }
 
 void TStringGrid::SuspendOrder() {
-    // A search under way is dropped; its text is the filter's once the order resumes.
-    const std::string filter = FilterText();
+    // A search under way is dropped; its key is the filter's once the order resumes.
+    const std::optional<TFilterKey> filter = Filter();
     filterTimer_.stop();
     scan_.reset();
-    if (!order_.Mapped() && !order_.Filtered() && filter == order_.FilterText())
+    if (!order_.Mapped() && !order_.Filtered() && filter == order_.Filter())
         return;
     resumeOffset_ = Row() - TopRow();
     const int current = order_.Stored(Row());
@@ -270,7 +270,7 @@ void TStringGrid::SuspendOrder() {
 }
 
 void TStringGrid::ResumeOrder() {
-    if (order_.Col() < 0 && order_.FilterText().empty())
+    if (order_.Col() < 0 && !order_.Filter())
         return;
     const bool cut = cutWhileSuspended_;
     cutWhileSuspended_ = false;
@@ -292,14 +292,25 @@ void TStringGrid::ResumeOrder() {
 }
 
 void TStringGrid::FilterBy(std::string_view text) {
+    if (text.empty())
+        ApplyFilter(std::nullopt);
+    else
+        ApplyFilter(TFilterKey{std::string(text), -1});
+}
+
+void TStringGrid::FilterByCell(int col, std::string_view text) {
+    ApplyFilter(TFilterKey{std::string(text), col});
+}
+
+void TStringGrid::ApplyFilter(const std::optional<TFilterKey>& key) {
     filterTimer_.stop();
     scan_.reset();
     if (order_.Suspended()) {
-        order_.Suspend(text);
+        order_.Suspend(key);
         return;
     }
-    if (text.empty()) {
-        if (order_.FilterText().empty())
+    if (!key) {
+        if (!order_.Filter())
             return;
         const int current = order_.Stored(Row());
         const int offset = Row() - TopRow();
@@ -308,16 +319,23 @@ void TStringGrid::FilterBy(std::string_view text) {
         TellFiltered();
         return;
     }
-    if (order_.Filtered() && text == order_.FilterText())
+    if (order_.Filtered() && key == order_.Filter())
         return;
     // A longer text is looked for only among the rows a text in it found.
-    if (order_.Filtered() && TRowFilter::Narrows(order_.FilterText(), text))
-        scan_ = std::make_unique<TRowFilter>(text, FixedCols(), ColCount() - 1, cells_.RowCount(),
+    if (order_.Filtered() && !key->WholeCell() && !order_.Filter()->WholeCell() &&
+        TRowFilter::Narrows(order_.FilterText(), key->Text))
+        scan_ = std::make_unique<TRowFilter>(*key, FixedCols(), ColCount() - 1, cells_.RowCount(),
                                              order_.FilteredList());
     else
-        scan_ = std::make_unique<TRowFilter>(text, FixedCols(), ColCount() - 1, FixedRows(),
+        scan_ = std::make_unique<TRowFilter>(*key, FixedCols(), ColCount() - 1, FixedRows(),
                                              cells_.RowCount());
     FilterSlice();
+}
+
+std::optional<TFilterKey> TStringGrid::Filter() const {
+    if (scan_)
+        return scan_->Key();
+    return order_.Filter();
 }
 
 std::string TStringGrid::FilterText() const {
@@ -338,7 +356,7 @@ void TStringGrid::ShowFilterResult() {
     const std::unique_ptr<TRowFilter> scan = std::move(scan_);
     const int current = order_.Stored(Row());
     const int offset = Row() - TopRow();
-    order_.ShowFound(scan->Text(), scan->Found(), FixedRows());
+    order_.ShowFound(scan->Key(), scan->Found(), FixedRows());
     FollowRow(current, offset);
     TellFiltered();
 }

@@ -33,9 +33,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vcl {
 
@@ -204,17 +206,27 @@ public:
     // grid is before this returns. The filter lasts through SuspendOrder and ResumeOrder,
     // which searches anew, until another text is given.
     void FilterBy(std::string_view text);
-    // The text last given, searched or still being searched; empty without a filter.
+    // The same for the rows whose cell in the column is the text, byte for byte: the empty
+    // text shows the rows of an empty cell. Either filter ends the other, one at a time.
+    void FilterByCell(int col, std::string_view text);
+    // The key last given, searched or still being searched; none without a filter.
+    std::optional<TFilterKey> Filter() const;
+    // Its text; empty without a filter.
     std::string FilterText() const;
     // Whether a search is still running.
     bool Filtering() const noexcept { return scan_ != nullptr; }
     // Whether only the rows a filter found are shown now, and how many data rows they are.
     bool Filtered() const noexcept { return order_.Filtered(); }
     int FilteredRows() const noexcept { return order_.FilteredRows(); }
-    // The text whose rows are shown.
+    // The key and the text whose rows are shown.
+    const std::optional<TFilterKey>& ShownFilter() const noexcept { return order_.Filter(); }
     const std::string& ShownFilterText() const noexcept { return order_.FilterText(); }
     // Called after the rows shown have changed by a filter, its end or a refill under it.
     std::function<void()> OnFilter;
+    // The stored rows a filter shows, in the order shown; none without one.
+    std::vector<int> FilteredDataRows() const { return order_.FilteredList(); }
+    // The cells as they are stored, for the queries over them.
+    const TCellStore& Cells() const noexcept { return cells_; }
 
     // The first scrollable row in view, and how many scrollable rows fit wholly.
     int TopRow() const noexcept { return geometry_.TopRow(); }
@@ -270,6 +282,7 @@ private:
     // shows it still, or the same distance from the top as before.
     void FollowRow(int dataRow, int offset);
     // The next slice of the running search, and the rows it found shown once it is done.
+    void ApplyFilter(const std::optional<TFilterKey>& key);
     void FilterSlice();
     void ShowFilterResult();
     void TellFiltered();
