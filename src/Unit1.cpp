@@ -108,13 +108,15 @@ bool TForm1::ShowWritten(const std::function<void()>& show) {
             grid.SetCell(col, 1, {});
         grid.ResumeOrder();
         refillTimer_.start();
-        vcl::Application->ShowInformation(
-            QString::fromUtf8("Изменение записано в файл, но прочитать его заново сейчас нельзя "
-                              "(%1): каталог будет показан, как только файл прочитается.")
-                .arg(QString::fromStdString(
-                    textfile::EInOutError::MessageFor(failure.ErrorCode()))));
+        vcl::Application->ShowInformation(WrittenUnreadText(failure.ErrorCode()));
         return false;
     }
+}
+
+QString TForm1::WrittenUnreadText(int errorCode) {
+    return QString::fromUtf8("Изменение записано в файл, но прочитать его заново сейчас нельзя "
+                             "(%1): каталог будет показан, как только файл прочитается.")
+        .arg(QString::fromStdString(textfile::EInOutError::MessageFor(errorCode)));
 }
 
 void TForm1::RetryRefill() {
@@ -327,12 +329,15 @@ void TForm1::DeleteSelected() {
     KeepChange(std::move(*change), static_cast<int>(places.front()));
     // The grid's other rows stay where they are, in a sorted view too, as long as the file
     // holds just them; else it shows the file anew.
-    if (!DropDeletedRows(grid, places)) {
-        RefillGrid(grid, true);
-        NumberRows(grid);
-    }
+    const bool refilled = ShowWritten([&] {
+        if (!DropDeletedRows(grid, places)) {
+            RefillGrid(grid, true);
+            NumberRows(grid);
+        }
+    });
     // The row that followed the first deleted one stands where that one stood.
-    grid.SetCurrent(grid.Col(), std::min(selection.Top, grid.RowCount() - 1));
+    if (refilled)
+        grid.SetCurrent(grid.Col(), std::min(selection.Top, grid.RowCount() - 1));
 }
 
 bool TForm1::CanUndo() const {

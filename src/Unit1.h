@@ -87,6 +87,8 @@ public:
     // shows no entry meanwhile, and it is filled again as soon as the file can be read. True
     // when the grid shows the file.
     bool ShowWritten(const std::function<void()>& show);
+    // That box's text, for the failure's number.
+    static QString WrittenUnreadText(int errorCode);
 
     // The catalogue into a CSV file, in the order the grid shows it; and the entries of a CSV
     // file appended to the catalogue. Ctrl+E and Ctrl+I ask for the file's name first.
