@@ -1,8 +1,8 @@
 #include "rows/DiskList.h"
 
-#include "vcl/grid/CellStore.h"
-#include "vcl/grid/DateKey.h"
-#include "vcl/grid/SortKey.h"
+#include "rows/CellStore.h"
+#include "rows/DateKey.h"
+#include "rows/SortKey.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -15,7 +15,7 @@
 #include "Unit6.h"
 #include "Unit8.h"
 
-#include "textfile/FaultPlan.h"
+#include "textfile/io/FaultPlan.h"
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
 #include "vcl/CheckBox.h"

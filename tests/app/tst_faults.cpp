@@ -17,8 +17,8 @@
 #include "Unit8.h"
 
 #include "textfile/ErrorNumber.h"
-#include "textfile/FaultPlan.h"
 #include "textfile/InOutError.h"
+#include "textfile/io/FaultPlan.h"
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
 #include "vcl/CodePageText.h"
