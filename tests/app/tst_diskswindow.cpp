@@ -469,14 +469,16 @@ void DisksWindowTest::badNamesAreRefused() {
     Start(before);
     Open();
     Choose("CD-1");
-    MessageBoxCatcher catcher;
-    QueryAnswer answer(name);
-    QTest::keyClick(Form8->ListView1, Qt::Key_F2);
-    QCOMPARE(answer.Asked(), 1);
-    QCOMPARE(answer.Caption(), Utf8("Переименование диска"));
-    QCOMPARE(answer.Prompt(), Utf8("Новое имя"));
-    QCOMPARE(answer.Shown(), QStringLiteral("CD-1"));
-    QCOMPARE(catcher.Texts(), boxes);
+    {
+        MessageBoxCatcher catcher;
+        QueryAnswer answer(name);
+        QTest::keyClick(Form8->ListView1, Qt::Key_F2);
+        QCOMPARE(answer.Asked(), 1);
+        QCOMPARE(answer.Caption(), Utf8("Переименование диска"));
+        QCOMPARE(answer.Prompt(), Utf8("Новое имя"));
+        QCOMPARE(answer.Shown(), QStringLiteral("CD-1"));
+        QCOMPARE(catcher.Texts(), boxes);
+    }
     QCOMPARE(app_->ReadData(), before);
     QCOMPARE(Undo(), QStringList{Utf8("Нечего отменять.")});
 }
@@ -562,8 +564,8 @@ void DisksWindowTest::heldFileAfterTheChangeIsNoFailure() {
             Open();
             Choose("X");
         }
-        MessageBoxCatcher boxes;
         {
+            MessageBoxCatcher boxes;
             textfile::FaultPlan plan;
             plan.Fail(textfile::FaultPlan::Call::Lock, k, kHeld,
                       textfile::FaultPlan::Repeat::FromThenOn);
