@@ -11,8 +11,6 @@
 #include "vcl/InputQuery.h"
 #include "vcl/grid/StringGrid.h"
 
-#include <QShowEvent>
-
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -195,7 +193,7 @@ void TForm8::Rename(const QString& name) {
     std::vector<std::size_t> places = PlacesOf(old);
     if (places.empty())
         return;
-    const vcl::TStringGrid& grid = *Form1->StringGrid1;
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
     // Each entry's lines must be what its row shows; only its disk is written anew.
     std::optional<textfile::Change> change =
         RewriteEntries(places, [&](std::size_t entry, std::span<const std::string_view> lines,
@@ -221,12 +219,11 @@ void TForm8::Rename(const QString& name) {
     }
     Form1->KeepChange(std::move(*change), static_cast<int>(first));
     // A grid that shows this disk alone shows it under its new name.
-    vcl::TStringGrid& shownGrid = *Form1->StringGrid1;
-    if (const std::optional<vcl::TFilterKey> filter = shownGrid.Filter();
+    if (const std::optional<vcl::TFilterKey> filter = grid.Filter();
         filter && filter->Col == kDiskCol && filter->Text == old)
-        shownGrid.FilterByCell(kDiskCol, fresh);
+        grid.FilterByCell(kDiskCol, fresh);
     if (Form1->ShowWritten(nullptr))
-        ShowEntry(*Form1->StringGrid1, static_cast<int>(first));
+        ShowEntry(grid, static_cast<int>(first));
     ShowDisks(fresh);
 }
 

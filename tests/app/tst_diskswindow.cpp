@@ -112,6 +112,7 @@ private slots:
     void showFiltersTheGridByTheWholeDisk();
     void showIsOneFilterAmongTheOthers();
     void listUnderAFilterHasItsRowsOnly();
+    void renamedDiskShownAloneStaysShown();
     void badNamesAreRefused_data();
     void badNamesAreRefused();
     void questionsAnsweredNoWriteNothing();
@@ -440,6 +441,29 @@ void DisksWindowTest::listUnderAFilterHasItsRowsOnly() {
     app_->DestroyForms();
     Start("");
     Open();
+    QCOMPARE(Listed(), QStringList());
+}
+
+void DisksWindowTest::renamedDiskShownAloneStaysShown() {
+    Start("a\r\nX\r\n1\r\nb\r\nY\r\n2\r\nc\r\nX\r\n3\r\n");
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    Open();
+    Choose("X");
+    QTest::mouseClick(Form8->BitBtn1, Qt::LeftButton);
+    QTRY_VERIFY(grid.Filtered());
+    Open();
+    QCOMPARE(Listed(), QStringList{"X|2|3"});
+    QCOMPARE(Rename("W"), QStringList());
+    QCOMPARE(app_->ReadData(), QByteArray("a\r\nW\r\n1\r\nb\r\nY\r\n2\r\nc\r\nW\r\n3\r\n"));
+    QCOMPARE(grid.FilterText(), std::string("W"));
+    QCOMPARE(grid.RowCount(), 3);
+    QCOMPARE(QAccessible::queryAccessibleInterface(&grid)->text(QAccessible::Description),
+             Utf8("отбор: диск «W»: 2 из 3"));
+    QCOMPARE(Listed(), QStringList{"W|2|3"});
+    // Deleted, the disk leaves the filter with nothing to show.
+    QCOMPARE(Delete(), QStringList{Utf8("Удалить диск «W» — записей: 2?")});
+    QCOMPARE(app_->ReadData(), QByteArray("b\r\nY\r\n2\r\n"));
+    QCOMPARE(grid.FilteredRows(), 0);
     QCOMPARE(Listed(), QStringList());
 }
 
