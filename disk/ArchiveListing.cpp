@@ -142,7 +142,9 @@ ArchiveListing::Outcome Failed(archive* reading, bool opened) {
     if (SystemFailure(number))
         return {ArchiveFault::Unreadable, WindowsNumber(number)};
     const char* text = ::archive_error_string(reading);
-    if (::archive_read_has_encrypted_entries(reading) > 0 || Says(text, "ncrypt") ||
+    // Asked only of an archive opened: after a failed opening libarchive's kind of archive
+    // points past its table.
+    if ((opened && ::archive_read_has_encrypted_entries(reading) > 0) || Says(text, "ncrypt") ||
         Says(text, "assphrase") || Says(text, "assword"))
         return {ArchiveFault::Encrypted, 0};
     // Nothing took it for one of its kinds; a file that a decompressor did take but that
@@ -171,8 +173,13 @@ bool Prepare(archive* reading) {
     // Unicode, they are in the OEM code page. A plain tar's are as on the system that wrote
     // it: UTF-8 these days.
     const std::string oem = OemCodePage();
-    const std::string options =
+    std::string options =
         "zip:hdrcharset=" + oem + ",rar:hdrcharset=" + oem + ",tar:hdrcharset=UTF-8";
+#if defined(_WIN32)
+    // A disk image's names as Windows shows the disk: Joliet's, in UTF-16, not Rock Ridge's,
+    // whose bytes libarchive would take for the program's locale here.
+    options += ",iso9660:!rockridge";
+#endif
     return ::archive_read_set_options(reading, options.c_str()) >= ARCHIVE_WARN;
 }
 
@@ -236,7 +243,7 @@ ArchiveListing::Outcome ArchiveListing::Read(const std::string& path, const Each
 #else
         return {ArchiveFault::Unreadable, textfile::FromErrno(errno)};
 #endif
-    const NamesInUtf8 names;
+    [[maybe_unused]] const NamesInUtf8 names;
     const Archive reading(::archive_read_new());
     if (!reading)
         return {ArchiveFault::Unreadable, textfile::ErrorNumber::NotEnoughMemory};
