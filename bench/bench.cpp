@@ -564,6 +564,55 @@ void MeasureDiskListing(const QString& root, std::vector<std::pair<std::string, 
     ratios.emplace_back("disklist/stat@100000", statAndWindow.ratio);
 }
 
+// A zip of 10,000 files on a disk, read into the disk window with what is inside archives, as
+// the user would wait for it, against libarchive's own bsdtar listing it.
+void MeasureArchiveListing(const QString& root,
+                           std::vector<std::pair<std::string, double>>& ratios) {
+    constexpr std::size_t kFiles = 10000;
+    const QString folder = root + "/archives";
+    QDir().mkpath(folder);
+    const QString zip = folder + QString::fromUtf8("/Фильмы.zip");
+    // Made by Python, as the tests make theirs: the names in UTF-8, in folders of a hundred.
+    const char* script =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for i in range(int(sys.argv[2])):\n"
+        "        z.writestr('Сезон %d/Серия %d/Кадр %d.jpg' % (i // 1000, i // 100 % 10, i),\n"
+        "                   b'x' * (i % 200))\n";
+    if (QProcess::execute("python3",
+                          {"-c", QString::fromUtf8(script), zip, QString::number(kFiles)}) != 0) {
+        std::fprintf(stderr, "python3 could not make the zip\n");
+        std::exit(1);
+    }
+    vcl::Application->CreateForm(Form6);
+    Form6->CheckBox1->setChecked(true);
+    Form6->CheckBox2->setChecked(true);
+    const Pair bsdtarAndWindow = MedianPair(
+        9,
+        [&] {
+            QProcess bsdtar;
+            bsdtar.setStandardOutputFile(QProcess::nullDevice());
+            bsdtar.start("bsdtar", {"-tf", zip});
+            if (!bsdtar.waitForFinished(60000) || bsdtar.exitCode() != 0) {
+                std::fprintf(stderr, "bsdtar could not list the zip (libarchive-tools)\n");
+                std::exit(1);
+            }
+        },
+        [&] {
+            Form6->ChooseFolder(folder);
+            while (Form6->Reading())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+    // The archive itself and what is in it.
+    if (Form6->CheckListBox1->Count() != static_cast<int>(kFiles + 1)) {
+        std::fprintf(stderr, "the disk window listed %d lines\n", Form6->CheckListBox1->Count());
+        std::exit(1);
+    }
+    Row("bsdtar -tf", kFiles, bsdtarAndWindow.first);
+    Row("disk window archive", kFiles, bsdtarAndWindow.second);
+    ratios.emplace_back("archive-list/bsdtar", bsdtarAndWindow.ratio);
+}
+
 // What any program pays to walk a tree with each file's size and time: readdir and stat,
 // and down into every folder.
 std::size_t StatTree(const std::string& path) {
@@ -995,6 +1044,7 @@ int main(int argc, char* argv[]) {
         std::vector<std::pair<std::string, double>> ratios;
         MeasureDiskListing(root.path(), ratios);
         MeasureDiskTree(root.path(), ratios);
+        MeasureArchiveListing(root.path(), ratios);
         for (const auto& [name, value] : ratios)
             Ratio(name, value);
         return 0;
@@ -1493,6 +1543,7 @@ int main(int argc, char* argv[]) {
 
     MeasureDiskListing(root.path(), ratios);
     MeasureDiskTree(root.path(), ratios);
+    MeasureArchiveListing(root.path(), ratios);
     MeasureSelection(root, million, hundred, ratios);
 
     QDir::setCurrent(root.path());
