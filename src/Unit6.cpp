@@ -8,6 +8,7 @@
 #include "textfile/InOutError.h"
 #include "vcl/Application.h"
 #include "vcl/CodePageText.h"
+#include "vcl/Colors.h"
 #include "vcl/grid/SortKey.h"
 #include "vcl/grid/StringGrid.h"
 
@@ -17,6 +18,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPolygon>
 #include <QShowEvent>
@@ -139,6 +141,11 @@ TForm6::TForm6(QWidget* parent) : vcl::TForm(parent) {
         if (Visible() && !LabeledEdit1->text().isEmpty())
             ChooseFolder(LabeledEdit1->text());
     });
+    // Greyed while it does not apply, as the list's refused lines are; the form's text colour
+    // would otherwise hide that.
+    QPalette colours = CheckBox2->palette();
+    colours.setColor(QPalette::Disabled, QPalette::WindowText, vcl::ColorToRGB(vcl::clGray));
+    CheckBox2->setPalette(colours);
     connect(CheckBox2, &QCheckBox::toggled, this, [this] {
         if (Visible() && CheckBox1->isChecked() && !LabeledEdit1->text().isEmpty())
             ChooseFolder(LabeledEdit1->text());
