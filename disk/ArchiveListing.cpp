@@ -3,7 +3,7 @@
 #include "disk/FolderListing.h"
 
 #include "textfile/ErrorNumber.h"
-#include "textfile/FaultPlan.h"
+#include "textfile/io/FaultPlan.h"
 
 #include <archive.h>
 #include <archive_entry.h>
