@@ -185,6 +185,8 @@ private slots:
     void archivesAreListedWithWhatIsInside_data();
     void archivesAreListedWithWhatIsInside();
     void archivesAreFilesUnlessAsked();
+    void archivesAreLookedIntoByNameReadByContents_data();
+    void archivesAreLookedIntoByNameReadByContents();
     void archiveNotOpenedIsOneGreyedLine();
     void archiveContentsCountTowardsTheMostFiles();
     void backAtOnceWhileAnArchiveIsRead();
@@ -1368,6 +1370,47 @@ void DiskWindowTest::archivesAreFilesUnlessAsked() {
     QCOMPARE(Captions(), QStringList{"utf8.zip"});
     QVERIFY(!Form6->CheckBox2->isEnabled());
     QVERIFY(Form6->CheckBox2->isChecked());
+}
+
+void DiskWindowTest::archivesAreLookedIntoByNameReadByContents_data() {
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("an ending in capitals")
+        << "utf8.zip"
+        << "FILMS.ZIP"
+        << QStringList{"FILMS.ZIP", "FILMS.ZIP/b.txt", Utf8("FILMS.ZIP/Фильмы/1999/Матрица.avi"),
+                       "FILMS.ZIP/a.txt"};
+    QTest::newRow("a gzipped tar named as a rar")
+        << "films.tar.gz"
+        << "films.rar"
+        << QStringList{"films.rar", Utf8("films.rar/films/Матрица.avi"), "films.rar/films/a.txt"};
+    QTest::newRow("a 7z named as a zip, read as the 7z it is")
+        << "secret.7z"
+        << "secret.zip" << QStringList{"secret.zip", "secret.zip"};
+    // Documents that are zip files inside are no archives to their users.
+    QTest::newRow("a zip named as a document") << "utf8.zip"
+                                               << "report.docx" << QStringList{"report.docx"};
+    QTest::newRow("a zip with no ending") << "utf8.zip"
+                                          << "films" << QStringList{"films"};
+}
+
+void DiskWindowTest::archivesAreLookedIntoByNameReadByContents() {
+    QFETCH(QString, made);
+    QFETCH(QString, named);
+    QFETCH(QStringList, listed);
+    const QString folder = disks_->filePath("Disk");
+    PutArchive(made, folder);
+    QVERIFY(QFile::rename(folder + QLatin1Char('/') + made, folder + QLatin1Char('/') + named));
+    std::atomic<std::uint64_t> count{0};
+    const disk::TreeWalk::Progress progress{[] { return false; }, &count};
+    const disk::FolderContents contents = disk::TreeWalk::Whole(
+        folder, [](const QString& name, std::string& key) { key = name.toStdString(); }, progress,
+        disk::FolderContents::kMostFiles, true);
+    QStringList names;
+    for (const disk::FolderEntry& entry : contents.Entries())
+        names << entry.name;
+    QCOMPARE(names, Native(listed));
 }
 
 void DiskWindowTest::archiveNotOpenedIsOneGreyedLine() {
