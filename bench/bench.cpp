@@ -15,6 +15,7 @@
 #include "Unit6.h"
 #include "Unit7.h"
 
+#include "rows/CaseFolding.h"
 #include "rows/TextFinder.h"
 #include "textfile/CodePage.h"
 #include "textfile/TextFile.h"
@@ -46,6 +47,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +55,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -857,6 +860,109 @@ void MeasureFilter(const Catalogue& thirty, const Catalogue& million,
     }
 }
 
+// A million entries, half of whose file names stand on two disks, the copies scattered over
+// the file, their paths of both systems and their letters in either case; the other half
+// each once.
+std::string RepeatsCatalogue(std::size_t count) {
+    const std::string plain = CatalogueGenerator(20270104).Catalogue(count);
+    std::vector<std::array<std::string_view, 3>> entries;
+    entries.reserve(count);
+    for (std::size_t at = 0; at < plain.size();) {
+        std::array<std::string_view, 3> entry;
+        for (std::string_view& line : entry) {
+            const std::size_t end = plain.find("\r\n", at);
+            line = std::string_view(plain).substr(at, end - at);
+            at = end + 2;
+        }
+        entries.push_back(entry);
+    }
+    std::vector<std::string> names(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        // Entry 2k + 1 of the first half copies entry 2k's name, on its own disk.
+        const bool copy = i < count / 2 && i % 2 == 1;
+        std::string name(entries[copy ? i - 1 : i][0]);
+        // The copy in the other case: the same file name to the find.
+        if (copy)
+            for (char& byte : name)
+                byte =
+                    static_cast<char>(vcl::CaseFolding::Other()[static_cast<unsigned char>(byte)]);
+        names[i] = (i % 2 == 0 ? "D:\\\xD4\xE8\xEB\xFC\xEC\xFB\\" : "/media/cdrom/") + name +
+                   (copy ? ".AVI" : ".avi");
+    }
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937_64(20270104));
+    std::string bytes;
+    bytes.reserve(plain.size() + count * 20);
+    for (const std::size_t i : order) {
+        bytes += names[i];
+        bytes += "\r\n";
+        bytes += entries[i][1];
+        bytes += "\r\n";
+        bytes += entries[i][2];
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// "На нескольких дисках" on a million entries, half of them on several disks, through the
+// main window's command, ready to paint, against sorting the same rows by name; and from the
+// key press to the painted grid.
+void MeasureRepeats(const QString& root, std::vector<std::pair<std::string, double>>& ratios) {
+    constexpr std::size_t kEntries = 1000000;
+    const Catalogue million{kEntries, root + "/repeats"};
+    QDir().mkpath(million.dir);
+    WriteWhole(million.path(), RepeatsCatalogue(kEntries));
+    QDir::setCurrent(million.dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form4);
+    Form1->Show();
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    std::vector<double> sorts;
+    std::vector<double> repeats;
+    std::vector<double> ratioList;
+    for (int round = 0; round < 7; ++round) {
+        Form1->ShowAll();
+        grid.SortBy(-1, false);
+        sorts.push_back(Seconds([&] { grid.SortBy(1, false); }));
+        grid.SortBy(-1, false);
+        repeats.push_back(Seconds([] { Form1->ShowSeveralDisks(); }));
+        ratioList.push_back(repeats.back() / sorts.back());
+    }
+    // Every entry of the first half is shown but the few pairs on the same disk by chance,
+    // and none of the second but by chance.
+    if (grid.FilteredRows() < static_cast<int>(kEntries / 2 - kEntries / 1000) ||
+        grid.FilteredRows() > static_cast<int>(kEntries / 2 + kEntries / 100)) {
+        std::fprintf(stderr, "the repeats showed %d rows\n", grid.FilteredRows());
+        std::exit(1);
+    }
+    const double key = Median(
+        7,
+        [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+            QApplication::sendEvent(&grid, &press);
+            QCoreApplication::processEvents();
+            grid.viewport()->repaint();
+        },
+        [] { Form1->ShowAll(); });
+    if (!Form1->ShowsSeveralDisks()) {
+        std::fprintf(stderr, "Ctrl+Shift+D showed no repeats\n");
+        std::exit(1);
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form4 = nullptr;
+    auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    Row("sort by name", kEntries, median(sorts));
+    Row("repeats", kEntries, median(repeats));
+    Row("repeats from a key", kEntries, key);
+    ratios.emplace_back("repeats/sortname@1000000", median(ratioList));
+}
+
 // Loading each catalogue of 10,000 entries and more against counting its lines with memchr,
 // in turns; gives the load of 100,000 entries.
 double MeasureLoads(const std::vector<Catalogue>& catalogues,
@@ -1088,6 +1194,17 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
+    // The repeats alone.
+    if (argc == 2 && std::strcmp(argv[1], "--repeats") == 0) {
+        QTemporaryDir root;
+        std::printf("%-22s %9s %15s\n", "measure", "entries", "median");
+        std::vector<std::pair<std::string, double>> ratios;
+        MeasureRepeats(root.path(), ratios);
+        for (const auto& [name, value] : ratios)
+            Ratio(name, value);
+        return 0;
+    }
+
     // The history's figures alone.
     if (argc == 2 && std::strcmp(argv[1], "--history") == 0) {
         QTemporaryDir root;
@@ -1308,6 +1425,7 @@ int main(int argc, char* argv[]) {
     }
 
     MeasureFilter(thirty, million, ratios);
+    MeasureRepeats(root.path(), ratios);
 
     // One add through the add window, on a million entries and on ten.
     auto add = [](const Catalogue& catalogue) {

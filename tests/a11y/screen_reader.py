@@ -56,6 +56,7 @@ MENU = [
     ("Найти далее", "F3", True),
     ("Заменить…", "Ctrl+H", True),
     ("Показать все", "Ctrl+Shift+F", False),
+    ("Повторы", "", True),
     ("Отменить", "Ctrl+Z", False),
     ("Повторить", "Ctrl+Y", False),
     ("Вырезать", "Ctrl+X", True),

@@ -34,6 +34,7 @@
 namespace vcl {
 
 class TRowFilter;
+class TRowQuery;
 class TTextFinder;
 
 // A grid of text cells in the code page, addressed by column and row from 0, with fixed
@@ -193,6 +194,16 @@ public:
     int FilteredRows() const noexcept { return order_.FilteredRows(); }
     // The text whose rows are shown.
     const std::string& ShownFilterText() const noexcept { return order_.FilterText(); }
+    // Shows only the rows the query gives (TRowQuery), found at once, in its own order when it
+    // has one, else in the order chosen; a search under way and a text's filter end, as one
+    // filter replaces another, and FilterBy's next text or none ends it. OnFilter is called
+    // before this returns. The query lasts through SuspendOrder and ResumeOrder, which asks
+    // it anew.
+    void FilterByQuery(std::shared_ptr<const TRowQuery> query);
+    // The query whose rows are shown, or none.
+    const TRowQuery* Query() const noexcept { return order_.Query(); }
+    // Whether the rows are shown in the query's own order, no column sorted by since.
+    bool QueryOrdered() const noexcept { return order_.QueryOrdered(); }
     // Called after the rows shown have changed by a filter, its end or a refill under it.
     std::function<void()> OnFilter;
 
