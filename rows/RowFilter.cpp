@@ -27,16 +27,14 @@ std::string Folded(std::string_view text) {
 
 } // namespace
 
-TRowFilter::TRowFilter(const TFilterKey& key, int firstCol, int lastCol, int firstRow, int endRow)
-    : key_(key), finder_(key.WholeCell() ? std::string_view() : std::string_view(key.Text)),
-      firstCol_(firstCol), lastCol_(lastCol), next_(std::max(firstRow, 0)),
-      end_(std::max(endRow, 0)), found_(Words(end_)) {}
+TRowFilter::TRowFilter(std::string_view text, int firstCol, int lastCol, int firstRow, int endRow)
+    : text_(text), finder_(text), firstCol_(firstCol), lastCol_(lastCol),
+      next_(std::max(firstRow, 0)), end_(std::max(endRow, 0)), found_(Words(end_)) {}
 
-TRowFilter::TRowFilter(const TFilterKey& key, int firstCol, int lastCol, int endRow,
+TRowFilter::TRowFilter(std::string_view text, int firstCol, int lastCol, int endRow,
                        std::vector<int> candidates)
-    : key_(key), finder_(key.WholeCell() ? std::string_view() : std::string_view(key.Text)),
-      firstCol_(firstCol), lastCol_(lastCol), next_(0), end_(std::max(endRow, 0)), narrowing_(true),
-      among_(Words(end_)), found_(Words(end_)) {
+    : text_(text), finder_(text), firstCol_(firstCol), lastCol_(lastCol), next_(0),
+      end_(std::max(endRow, 0)), narrowing_(true), among_(Words(end_)), found_(Words(end_)) {
     // Searched in the stored order, from the first row given to the last.
     int first = end_;
     int last = -1;
@@ -58,31 +56,12 @@ bool TRowFilter::Done() const noexcept {
 bool TRowFilter::Step(const TCellStore& cells, Clock::time_point until) {
     while (!Done()) {
         const int stop = std::min(end_, next_ + kRowsPerLook);
-        if (key_.WholeCell())
-            FindWholeCells(cells, next_, stop);
-        else
-            count_ += cells.FindRows(finder_, firstCol_, lastCol_, next_, stop, found_, among_);
+        count_ += cells.FindRows(finder_, firstCol_, lastCol_, next_, stop, found_, among_);
         next_ = stop;
         if (Clock::now() >= until)
             break;
     }
     return Done();
-}
-
-void TRowFilter::FindWholeCells(const TCellStore& cells, int from, int to) {
-    if (key_.Col >= cells.ColCount())
-        return;
-    to = std::min(to, cells.RowCount());
-    for (int row = from; row < to; ++row) {
-        const auto word = static_cast<std::size_t>(row) / 64;
-        const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(row) % 64);
-        if (!among_.empty() && (among_[word] & bit) == 0)
-            continue;
-        if (cells.Get(key_.Col, row) == key_.Text) {
-            found_[word] |= bit;
-            ++count_;
-        }
-    }
 }
 
 bool TRowFilter::Narrows(std::string_view shorter, std::string_view longer) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "rows/FilterKey.h"
 #include "rows/TextFinder.h"
 
 #include <chrono>
@@ -18,20 +17,18 @@ class TCellStore;
 // compares (TTextFinder), found a slice at a time so that a long search can give way to the
 // user between slices. The rows found are one bit each, so a million rows cost 128 KiB
 // whatever the text. Either every row of a range is searched, or only the rows given, which
-// is how a longer text is searched among the rows a shorter one of it found. A key of one
-// column's whole cell (TFilterKey::WholeCell) looks at that column alone and compares bytes.
+// is how a longer text is searched among the rows a shorter one of it found.
 class TRowFilter {
 public:
     using Clock = std::chrono::steady_clock;
 
     // Every stored row from firstRow up to, not including, endRow.
-    TRowFilter(const TFilterKey& key, int firstCol, int lastCol, int firstRow, int endRow);
+    TRowFilter(std::string_view text, int firstCol, int lastCol, int firstRow, int endRow);
     // Only the given rows, in any order.
-    TRowFilter(const TFilterKey& key, int firstCol, int lastCol, int endRow,
+    TRowFilter(std::string_view text, int firstCol, int lastCol, int endRow,
                std::vector<int> candidates);
 
-    const TFilterKey& Key() const noexcept { return key_; }
-    const std::string& Text() const noexcept { return key_.Text; }
+    const std::string& Text() const noexcept { return text_; }
     bool Narrowing() const noexcept { return narrowing_; }
 
     // Searches on until the time is up or every row is seen; true once every row is seen.
@@ -49,10 +46,7 @@ public:
     static bool Narrows(std::string_view shorter, std::string_view longer);
 
 private:
-    // Sets the bit of each row from `from` up to `to` whose cell in the key's column is its text.
-    void FindWholeCells(const TCellStore& cells, int from, int to);
-
-    TFilterKey key_;
+    std::string text_;
     TTextFinder finder_;
     int firstCol_;
     int lastCol_;

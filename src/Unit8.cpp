@@ -5,6 +5,7 @@
 #include "Unit1.h"
 #include "Unit4.h"
 
+#include "rows/DiskQuery.h"
 #include "vcl/Application.h"
 #include "vcl/CheckBox.h"
 #include "vcl/CodePageText.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -144,8 +146,7 @@ void TForm8::BitBtn1Click() {
     Hide();
     if (Form4)
         Form4->CheckBox1->SetChecked(false);
-    vcl::TStringGrid& grid = *Form1->StringGrid1;
-    grid.FilterByCell(kDiskCol, text);
+    Form1->StringGrid1->FilterByQuery(std::make_shared<vcl::TDiskQuery>(text, kDiskCol));
     Form1->Show();
 }
 
@@ -219,9 +220,9 @@ void TForm8::Rename(const QString& name) {
     }
     Form1->KeepChange(std::move(*change), static_cast<int>(first));
     // A grid that shows this disk alone shows it under its new name.
-    if (const std::optional<vcl::TFilterKey> filter = grid.Filter();
-        filter && filter->Col == kDiskCol && filter->Text == old)
-        grid.FilterByCell(kDiskCol, fresh);
+    if (const auto* shown = dynamic_cast<const vcl::TDiskQuery*>(grid.Query());
+        shown && shown->Disk() == old)
+        grid.FilterByQuery(std::make_shared<vcl::TDiskQuery>(fresh, kDiskCol));
     if (Form1->ShowWritten(nullptr))
         ShowEntry(grid, static_cast<int>(first));
     ShowDisks(fresh);

@@ -15,6 +15,7 @@
 #include "Unit6.h"
 #include "Unit8.h"
 
+#include "rows/DiskQuery.h"
 #include "textfile/io/FaultPlan.h"
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
@@ -396,7 +397,8 @@ void DisksWindowTest::showIsOneFilterAmongTheOthers() {
     QCOMPARE(Listed(), QStringList({"X|1|1", "Y|1|2"}));
     Choose("X");
     QTest::mouseClick(Form8->BitBtn1, Qt::LeftButton);
-    QTRY_COMPARE(grid.FilterText(), std::string("X"));
+    QTRY_VERIFY(dynamic_cast<const vcl::TDiskQuery*>(grid.Query()));
+    QCOMPARE(static_cast<const vcl::TDiskQuery*>(grid.Query())->Disk(), std::string("X"));
     QVERIFY(!Form4->CheckBox1->Checked());
     QCOMPARE(grid.RowCount(), 3);
     QCOMPARE(grid.Cell(1, 1), std::string("a"));
@@ -404,7 +406,8 @@ void DisksWindowTest::showIsOneFilterAmongTheOthers() {
     // And the find window's filter then takes the disk's place.
     Form4->Show();
     Form4->CheckBox1->SetChecked(true);
-    QTRY_VERIFY(!grid.Filter()->WholeCell());
+    QTRY_VERIFY(!grid.Query());
+    QCOMPARE(grid.FilterText(), std::string("a"));
     QCOMPARE(grid.RowCount(), 3);
     QCOMPARE(grid.Cell(1, 2), std::string("ab"));
 }
@@ -455,7 +458,8 @@ void DisksWindowTest::renamedDiskShownAloneStaysShown() {
     QCOMPARE(Listed(), QStringList{"X|2|3"});
     QCOMPARE(Rename("W"), QStringList());
     QCOMPARE(app_->ReadData(), QByteArray("a\r\nW\r\n1\r\nb\r\nY\r\n2\r\nc\r\nW\r\n3\r\n"));
-    QCOMPARE(grid.FilterText(), std::string("W"));
+    QVERIFY(dynamic_cast<const vcl::TDiskQuery*>(grid.Query()));
+    QCOMPARE(static_cast<const vcl::TDiskQuery*>(grid.Query())->Disk(), std::string("W"));
     QCOMPARE(grid.RowCount(), 3);
     QCOMPARE(QAccessible::queryAccessibleInterface(&grid)->text(QAccessible::Description),
              Utf8("отбор: диск «W»: 2 из 3"));

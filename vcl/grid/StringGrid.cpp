@@ -51,7 +51,7 @@ void TStringGrid::ResizeRows(int count) {
     }
     // A search under way looks at rows that may be gone: it starts again.
     if (scan_)
-        ApplyFilter(TFilterKey(scan_->Key()));
+        FilterBy(std::string(scan_->Text()));
     MarkRangeDirty();
     RequestRepaint();
 }
@@ -158,11 +158,11 @@ void TStringGrid::SortByHeader(int col) {
 }
 
 void TStringGrid::SuspendOrder() {
-    // A search under way is dropped; its key is the filter's once the order resumes.
-    const std::optional<TFilterKey> filter = Filter();
+    // A search under way is dropped; its text is the filter's once the order resumes.
+    const std::string filter = FilterText();
     filterTimer_.stop();
     scan_.reset();
-    if (!order_.Mapped() && !order_.Filtered() && filter == order_.Filter())
+    if (!order_.Mapped() && !order_.Filtered() && filter == order_.FilterText())
         return;
     resumeOffset_ = Row() - TopRow();
     const int current = order_.Stored(Row());
@@ -178,7 +178,7 @@ void TStringGrid::SuspendOrder() {
 }
 
 void TStringGrid::ResumeOrder() {
-    if (order_.Col() < 0 && !order_.Filter())
+    if (order_.Col() < 0 && order_.FilterText().empty() && !order_.Query())
         return;
     const bool cut = cutWhileSuspended_;
     cutWhileSuspended_ = false;
@@ -200,25 +200,17 @@ void TStringGrid::ResumeOrder() {
 }
 
 void TStringGrid::FilterBy(std::string_view text) {
-    if (text.empty())
-        ApplyFilter(std::nullopt);
-    else
-        ApplyFilter(TFilterKey{std::string(text), -1});
-}
-
-void TStringGrid::FilterByCell(int col, std::string_view text) {
-    ApplyFilter(TFilterKey{std::string(text), col});
-}
-
-void TStringGrid::ApplyFilter(const std::optional<TFilterKey>& key) {
     filterTimer_.stop();
     scan_.reset();
     if (order_.Suspended()) {
-        order_.Suspend(key);
+        if (text.empty())
+            order_.ShowAll();
+        else
+            order_.Suspend(text);
         return;
     }
-    if (!key) {
-        if (!order_.Filter())
+    if (text.empty()) {
+        if (order_.FilterText().empty() && !order_.Query())
             return;
         const int current = order_.Stored(Row());
         const int offset = Row() - TopRow();
@@ -227,23 +219,30 @@ void TStringGrid::ApplyFilter(const std::optional<TFilterKey>& key) {
         TellFiltered();
         return;
     }
-    if (order_.Filtered() && key == order_.Filter())
+    if (order_.Filtered() && text == order_.FilterText())
         return;
     // A longer text is looked for only among the rows a text in it found.
-    if (order_.Filtered() && !key->WholeCell() && !order_.Filter()->WholeCell() &&
-        TRowFilter::Narrows(order_.FilterText(), key->Text))
-        scan_ = std::make_unique<TRowFilter>(*key, FixedCols(), ColCount() - 1, cells_.RowCount(),
+    if (order_.Filtered() && TRowFilter::Narrows(order_.FilterText(), text))
+        scan_ = std::make_unique<TRowFilter>(text, FixedCols(), ColCount() - 1, cells_.RowCount(),
                                              order_.FilteredList());
     else
-        scan_ = std::make_unique<TRowFilter>(*key, FixedCols(), ColCount() - 1, FixedRows(),
+        scan_ = std::make_unique<TRowFilter>(text, FixedCols(), ColCount() - 1, FixedRows(),
                                              cells_.RowCount());
     FilterSlice();
 }
 
-std::optional<TFilterKey> TStringGrid::Filter() const {
-    if (scan_)
-        return scan_->Key();
-    return order_.Filter();
+void TStringGrid::FilterByQuery(std::shared_ptr<const TRowQuery> query) {
+    filterTimer_.stop();
+    scan_.reset();
+    if (order_.Suspended()) {
+        order_.ShowQuery(std::move(query), cells_, FixedRows());
+        return;
+    }
+    const int current = order_.Stored(Row());
+    const int offset = Row() - TopRow();
+    order_.ShowQuery(std::move(query), cells_, FixedRows());
+    FollowRow(current, offset);
+    TellFiltered();
 }
 
 std::string TStringGrid::FilterText() const {
@@ -264,7 +263,7 @@ void TStringGrid::ShowFilterResult() {
     const std::unique_ptr<TRowFilter> scan = std::move(scan_);
     const int current = order_.Stored(Row());
     const int offset = Row() - TopRow();
-    order_.ShowFound(scan->Key(), scan->Found(), FixedRows());
+    order_.ShowFound(scan->Text(), scan->Found(), FixedRows());
     FollowRow(current, offset);
     TellFiltered();
 }

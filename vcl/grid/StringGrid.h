@@ -27,7 +27,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +35,7 @@
 namespace vcl {
 
 class TRowFilter;
+class TRowQuery;
 class TTextFinder;
 
 // A grid of text cells in the code page, addressed by column and row from 0, with fixed
@@ -186,21 +186,25 @@ public:
     // grid is before this returns. The filter lasts through SuspendOrder and ResumeOrder,
     // which searches anew, until another text is given.
     void FilterBy(std::string_view text);
-    // The same for the rows whose cell in the column is the text, byte for byte: the empty
-    // text shows the rows of an empty cell. Either filter ends the other, one at a time.
-    void FilterByCell(int col, std::string_view text);
-    // The key last given, searched or still being searched; none without a filter.
-    std::optional<TFilterKey> Filter() const;
-    // Its text; empty without a filter.
+    // The text last given, searched or still being searched; empty without a filter.
     std::string FilterText() const;
     // Whether a search is still running.
     bool Filtering() const noexcept { return scan_ != nullptr; }
     // Whether only the rows a filter found are shown now, and how many data rows they are.
     bool Filtered() const noexcept { return order_.Filtered(); }
     int FilteredRows() const noexcept { return order_.FilteredRows(); }
-    // The key and the text whose rows are shown.
-    const std::optional<TFilterKey>& ShownFilter() const noexcept { return order_.Filter(); }
+    // The text whose rows are shown.
     const std::string& ShownFilterText() const noexcept { return order_.FilterText(); }
+    // Shows only the rows the query gives (TRowQuery), found at once, in its own order when it
+    // has one, else in the order chosen; a search under way and a text's filter end, as one
+    // filter replaces another, and FilterBy's next text or none ends it. OnFilter is called
+    // before this returns. The query lasts through SuspendOrder and ResumeOrder, which asks
+    // it anew.
+    void FilterByQuery(std::shared_ptr<const TRowQuery> query);
+    // The query whose rows are shown, or none.
+    const TRowQuery* Query() const noexcept { return order_.Query(); }
+    // Whether the rows are shown in the query's own order, no column sorted by since.
+    bool QueryOrdered() const noexcept { return order_.QueryOrdered(); }
     // Called after the rows shown have changed by a filter, its end or a refill under it.
     std::function<void()> OnFilter;
     // The stored rows a filter shows, in the order shown; none without one.
@@ -215,7 +219,6 @@ private:
     void ResizeRows(int count);
     void RowsFilled(int oldCount);
     // The next slice of the running search, and the rows it found shown once it is done.
-    void ApplyFilter(const std::optional<TFilterKey>& key);
     void FilterSlice();
     void ShowFilterResult();
     void TellFiltered();
