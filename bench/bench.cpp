@@ -14,6 +14,7 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "Unit8.h"
 
 #include "rows/CaseFolding.h"
 #include "rows/TextFinder.h"
@@ -27,6 +28,7 @@
 #include "vcl/ComboBox.h"
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
+#include "vcl/ListView.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <QAbstractButton>
@@ -575,6 +577,55 @@ void MeasureDiskListing(const QString& root, std::vector<std::pair<std::string, 
     Row("stat every item", kItems, statAndWindow.first);
     Row("disk window list", kItems, statAndWindow.second);
     ratios.emplace_back("disklist/stat@100000", statAndWindow.ratio);
+}
+
+// A zip of 10,000 files on a disk, read into the disk window with what is inside archives, as
+// the user would wait for it, against libarchive's own bsdtar listing it.
+void MeasureArchiveListing(const QString& root,
+                           std::vector<std::pair<std::string, double>>& ratios) {
+    constexpr std::size_t kFiles = 10000;
+    const QString folder = root + "/archives";
+    QDir().mkpath(folder);
+    const QString zip = folder + QString::fromUtf8("/Фильмы.zip");
+    // Made by Python, as the tests make theirs: the names in UTF-8, in folders of a hundred.
+    const char* script =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for i in range(int(sys.argv[2])):\n"
+        "        z.writestr('Сезон %d/Серия %d/Кадр %d.jpg' % (i // 1000, i // 100 % 10, i),\n"
+        "                   b'x' * (i % 200))\n";
+    if (QProcess::execute("python3",
+                          {"-c", QString::fromUtf8(script), zip, QString::number(kFiles)}) != 0) {
+        std::fprintf(stderr, "python3 could not make the zip\n");
+        std::exit(1);
+    }
+    vcl::Application->CreateForm(Form6);
+    Form6->CheckBox1->setChecked(true);
+    Form6->CheckBox2->setChecked(true);
+    const Pair bsdtarAndWindow = MedianPair(
+        9,
+        [&] {
+            QProcess bsdtar;
+            bsdtar.setStandardOutputFile(QProcess::nullDevice());
+            bsdtar.start("bsdtar", {"-tf", zip});
+            if (!bsdtar.waitForFinished(60000) || bsdtar.exitCode() != 0) {
+                std::fprintf(stderr, "bsdtar could not list the zip (libarchive-tools)\n");
+                std::exit(1);
+            }
+        },
+        [&] {
+            Form6->ChooseFolder(folder);
+            while (Form6->Reading())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+    // The archive itself and what is in it.
+    if (Form6->CheckListBox1->Count() != static_cast<int>(kFiles + 1)) {
+        std::fprintf(stderr, "the disk window listed %d lines\n", Form6->CheckListBox1->Count());
+        std::exit(1);
+    }
+    Row("bsdtar -tf", kFiles, bsdtarAndWindow.first);
+    Row("disk window archive", kFiles, bsdtarAndWindow.second);
+    ratios.emplace_back("archive-list/bsdtar", bsdtarAndWindow.ratio);
 }
 
 // What any program pays to walk a tree with each file's size and time: readdir and stat,
@@ -1169,6 +1220,102 @@ void MeasureRewrites(const QString& root, const Catalogue& empty, const Catalogu
     ratios.emplace_back("replace-rss/file", (replaceRss - rssEmpty) / fileSize);
 }
 
+// The list of disks on a million entries of 10,000 disks, a shelf catalogued disk after disk:
+// from Ctrl+K to the list painted, against counting the file's lines. Then a disk of 100,000
+// entries, every tenth of a million, renamed and deleted in the window, each against the
+// copy of the file.
+void MeasureDisks(const QString& root, std::vector<std::pair<std::string, double>>& ratios) {
+    CatalogueGenerator generator(20270104);
+    const Catalogue shelf{1000000, QDir(root).filePath("disks")};
+    QDir().mkpath(shelf.dir);
+    WriteWhole(shelf.path(), generator.Catalogue(shelf.entries, [](std::size_t entry) {
+        return "CD-" + std::to_string(entry / 100 + 1);
+    }));
+    QDir::setCurrent(shelf.dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form4);
+    vcl::Application->CreateForm(Form8);
+    Form1->Show();
+    QImage image(Form8->size(), QImage::Format_RGB32);
+    const QByteArray path = QFile::encodeName(shelf.path());
+    std::size_t lines = 0;
+    const Pair open = MedianPair(
+        7, [&] { lines = ScanLines(path.constData()); },
+        [&] {
+            Form8->Open();
+            QPainter painter(&image);
+            Form8->render(&painter);
+        },
+        [] { Form8->Hide(); });
+    CheckLines(lines, shelf.entries);
+    if (Form8->Disks().size() != 10000) {
+        std::fprintf(stderr, "the list showed %zu disks, not 10000\n", Form8->Disks().size());
+        std::exit(1);
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form4 = nullptr;
+    Form8 = nullptr;
+    QFile::remove(shelf.path());
+
+    const Catalogue spread{1000000, QDir(root).filePath("disk-rewrite")};
+    QDir().mkpath(spread.dir);
+    const std::string master = generator.Catalogue(spread.entries, [](std::size_t entry) {
+        return entry % 10 == 0 ? std::string("CD-0") : "CD-" + std::to_string(entry % 9000 + 1);
+    });
+    WriteWhole(spread.path(), master);
+    const QByteArray spreadPath = QFile::encodeName(spread.path());
+    const QString copyPath = QDir(root).filePath("disk-copy.txt");
+    const QByteArray copyPathBytes = QFile::encodeName(copyPath);
+    const double copy = Median(
+        5, [&] { CopyOver(spreadPath.constData(), copyPathBytes.constData()); },
+        [&] { WriteWhole(copyPath, master); });
+    QFile::remove(copyPath);
+    QDir::setCurrent(spread.dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form4);
+    vcl::Application->CreateForm(Form8);
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    // The disk's first entry is current, so the list opens on it.
+    auto prepare = [&] {
+        WriteWhole(spread.path(), master);
+        RefillGrid(grid, true);
+        NumberRows(grid);
+        grid.SetCurrent(1, 1);
+        Form8->Open();
+    };
+    const double rename = Median(
+        5, [] { Form8->Rename(QStringLiteral("CD-00")); }, prepare);
+    if (ReadWhole(spread.path()).size() != master.size() + 100000) {
+        std::fprintf(stderr, "the rename did not write the disk's 100000 entries\n");
+        std::exit(1);
+    }
+    double remove = 0;
+    {
+        BoxCloser boxes;
+        remove = Median(
+            5, [] { Form8->BitBtn3Click(); }, prepare);
+    }
+    if (grid.RowCount() - 1 != 900000) {
+        std::fprintf(stderr, "the delete of the disk left %d rows\n", grid.RowCount() - 1);
+        std::exit(1);
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form4 = nullptr;
+    Form8 = nullptr;
+    QFile::remove(spread.path());
+
+    Row("scan", shelf.entries, open.first);
+    Row("disks open", shelf.entries, open.second);
+    Row("read+write+rename", spread.entries, copy);
+    Row("disk rename", spread.entries, rename);
+    Row("disk delete", spread.entries, remove);
+    ratios.emplace_back("disks-open/scan@1000000", open.ratio);
+    ratios.emplace_back("disk-rename/copy", rename / copy);
+    ratios.emplace_back("disk-delete/copy", remove / copy);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -1178,6 +1325,17 @@ int main(int argc, char* argv[]) {
     vcl::Application->Initialize();
     if (argc == 4 && std::strcmp(argv[1], "--rss") == 0)
         return MeasureRss(argv[2], argv[3]);
+    // The list of disks, and a disk renamed and deleted, alone.
+    if (argc == 2 && std::strcmp(argv[1], "--disks") == 0) {
+        QTemporaryDir root;
+        std::vector<std::pair<std::string, double>> ratios;
+        MeasureDisks(root.path(), ratios);
+        QDir::setCurrent(QDir::tempPath());
+        for (const auto& [name, value] : ratios)
+            Ratio(name, value);
+        return 0;
+    }
+
     // A disk read anew alone, several times over.
     if (argc >= 2 && std::strcmp(argv[1], "--update") == 0) {
         const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 1;
@@ -1199,6 +1357,7 @@ int main(int argc, char* argv[]) {
         std::vector<std::pair<std::string, double>> ratios;
         MeasureDiskListing(root.path(), ratios);
         MeasureDiskTree(root.path(), ratios);
+        MeasureArchiveListing(root.path(), ratios);
         for (const auto& [name, value] : ratios)
             Ratio(name, value);
         return 0;
@@ -1709,7 +1868,9 @@ int main(int argc, char* argv[]) {
 
     MeasureDiskListing(root.path(), ratios);
     MeasureDiskTree(root.path(), ratios);
+    MeasureArchiveListing(root.path(), ratios);
     MeasureSelection(root, million, hundred, ratios);
+    MeasureDisks(root.path(), ratios);
     MeasureDiskUpdate(root.path(), CatalogueGenerator(20261222).Catalogue(million.entries), ratios);
 
     QDir::setCurrent(root.path());
