@@ -5,7 +5,7 @@
 #include "Unit1.h"
 
 #include "disk/Volumes.h"
-#include "rows/DiskEntries.h"
+#include "rows/DiskQuery.h"
 #include "rows/SortKey.h"
 #include "textfile/InOutError.h"
 #include "vcl/Application.h"
@@ -118,22 +118,13 @@ void GridOrder(const QString& name, std::string& key) {
     vcl::TSortKey::Build(vcl::CodePageText::FromQString(name), false, key);
 }
 
-// The stored rows of the grid whose disk is the text, byte for byte; none for the one empty
-// row of an empty file. Entry k of the file is stored row k.
+// The stored rows of the grid whose disk is the text, byte for byte, as the disks window counts
+// them; an empty field names no disk. Entry k of the file is stored row k.
 std::vector<int> DiskRows(const textfile::AnsiString& disk) {
     if (Form1 == nullptr || disk.empty())
         return {};
     const vcl::TStringGrid& grid = *Form1->StringGrid1;
-    return vcl::TDiskEntries::Rows(grid.Cells(), 2, grid.FixedRows(),
-                                   grid.FixedRows() + EntryCount(grid), disk);
-}
-
-int DiskEntryCount(const textfile::AnsiString& disk) {
-    if (Form1 == nullptr || disk.empty())
-        return 0;
-    const vcl::TStringGrid& grid = *Form1->StringGrid1;
-    return vcl::TDiskEntries::Count(grid.Cells(), 2, grid.FixedRows(),
-                                    grid.FixedRows() + EntryCount(grid), disk);
+    return vcl::TDiskQuery(disk, 2).Rows(grid.Cells(), grid.FixedRows());
 }
 
 // The names the new entries bring that the old ones did not have, and the old names they no
@@ -466,7 +457,7 @@ void TForm6::FillDisks(QMenu& menu) {
 // Checked each time it comes, as it comes for a disk the user means to read anew; the count is
 // of the whole catalogue, whatever a filter shows.
 void TForm6::DiskChanged() {
-    const int count = DiskEntryCount(LabeledEdit2->Text());
+    const auto count = static_cast<int>(DiskRows(LabeledEdit2->Text()).size());
     if (count == 0) {
         CheckBox3->hide();
         return;

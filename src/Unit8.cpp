@@ -4,6 +4,7 @@
 #include "RecordGrid.h"
 #include "Unit1.h"
 #include "Unit4.h"
+#include "Unit6.h"
 
 #include "rows/DiskQuery.h"
 #include "vcl/Application.h"
@@ -61,6 +62,7 @@ TForm8::TForm8(QWidget* parent) : vcl::TForm(parent) {
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
     BitBtn3->OnClick = [this] { BitBtn3Click(); };
     BitBtn4->OnClick = [this] { BitBtn4Click(); };
+    BitBtn5->OnClick = [this] { BitBtn5Click(); };
     ListView1->OnDblClick = [this] { vcl::Application->Dispatch([this] { ListView1DblClick(); }); };
     ListView1->SetColumns({Text("Диск"), Text("Записей"), Text("Дата")}, {280, 80},
                           {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
@@ -105,6 +107,7 @@ void TForm8::ShowDisks(const textfile::AnsiString& current) {
     BitBtn1->setEnabled(any);
     BitBtn2->setEnabled(any);
     BitBtn3->setEnabled(any);
+    BitBtn5->setEnabled(any);
 }
 
 const vcl::TDiskRow* TForm8::CurrentDisk() const {
@@ -280,6 +283,17 @@ void TForm8::BitBtn3Click() {
 // "Назад": nothing is written.
 void TForm8::BitBtn4Click() {
     Hide();
+}
+
+// "Обновить…": the disk window, to read the disk anew in place of its entries; its folder is
+// still to be chosen there.
+void TForm8::BitBtn5Click() {
+    const vcl::TDiskRow* disk = CurrentDisk();
+    if (!disk)
+        return;
+    const textfile::AnsiString text = disk->Disk;
+    Hide();
+    Form6->ShowForDisk(text);
 }
 
 // A double click on a disk shows it, as "Показать" does.

@@ -25,6 +25,7 @@ public:
     void BitBtn2Click();
     void BitBtn3Click();
     void BitBtn4Click();
+    void BitBtn5Click();
     void ListView1DblClick();
 
     // Renames the current disk without the input query, as its OK with this text does.

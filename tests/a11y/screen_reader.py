@@ -77,7 +77,7 @@ KEYS_BOX_FIRST_LINE = "Клавиши главного окна:"
 # The list of disks of ENTRIES, each row as a listener hears it, and its buttons.
 DISKS_LIST_NAME = "Список дисков"
 DISKS_ROWS = ["CD-7, записей: 1, 2006", "DVD-1, записей: 1, 2001", "(без диска), записей: 2, 1999"]
-DISKS_BUTTONS = ["Показать", "Переименовать…", "Удалить", "Назад"]
+DISKS_BUTTONS = ["Показать", "Переименовать…", "Удалить", "Обновить…", "Назад"]
 
 # Del on the grid's current row asks first; "Нет" writes nothing.
 QUESTION_TEXT = "Удалить записей: 1?"

@@ -8,6 +8,7 @@
 #include "Unit1.h"
 #include "Unit3.h"
 #include "Unit6.h"
+#include "Unit8.h"
 
 #include "textfile/ErrorNumber.h"
 #include "textfile/InOutError.h"
@@ -16,6 +17,7 @@
 #include "vcl/CheckListBox.h"
 #include "vcl/CodePageText.h"
 #include "vcl/LabeledEdit.h"
+#include "vcl/ListView.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <QCheckBox>
@@ -176,6 +178,7 @@ private slots:
     void failureLeavesTheFile();
     void filterAndSortStay();
     void showForDiskKeepsTheDisk();
+    void disksWindowOpensItForTheDisk();
 
 private:
     // The main window on the file, and the disk window reading a folder of these files; then
@@ -561,6 +564,43 @@ void DiskUpdateTest::showForDiskKeepsTheDisk() {
     QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
     Choose(Folder());
     QCOMPARE(Form6->LabeledEdit2->Text(), "disk");
+}
+
+// "Обновить…" in the disks window: the disk window for the current disk, the folder to be chosen.
+void DiskUpdateTest::disksWindowOpensItForTheDisk() {
+    const QByteArray before =
+        Entry("a", "CD-7", "1") + Entry("X", "x", "1") + Entry("b", "CD-7", "1");
+    app_->WriteData(before);
+    QVERIFY(QDir().mkpath(Folder()));
+    Make(Folder(), "n");
+    app_->CreateForms();
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->StringGrid1->setFocus();
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_K, Qt::ControlModifier);
+    QVERIFY(Form8->isVisible());
+    int index = -1;
+    for (int i = 0; i < Form8->ListView1->Count(); ++i)
+        if (Form8->ListView1->Item(i).cells.value(0) == "CD-7")
+            index = i;
+    QVERIFY(index >= 0);
+    Form8->ListView1->SetItemIndex(index);
+    QCOMPARE(Form8->BitBtn5->text(), Utf8("Обновить…"));
+    QVERIFY(Form8->rect().contains(Form8->BitBtn5->geometry()));
+    QTest::mouseClick(Form8->BitBtn5, Qt::LeftButton);
+    QVERIFY(!Form8->isVisible());
+    QVERIFY(Form6->Visible());
+    QCOMPARE(Form6->LabeledEdit1->text(), QString());
+    QCOMPARE(Form6->LabeledEdit2->Text(), "CD-7");
+    QVERIFY(Form6->CheckBox3->isVisible());
+    QVERIFY(Form6->CheckBox3->isChecked());
+    QCOMPARE(Form6->CheckBox3->text(), Utf8("Заменить записи этого диска (2)"));
+    Choose(Folder());
+    MessageBoxCatcher boxes;
+    Form6->BitBtn1->Click();
+    QCOMPARE(app_->ReadData(), Entry("n", "CD-7", kFileDate) + Entry("X", "x", "1"));
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->ReadData(), before);
 }
 
 QTEST_MAIN(DiskUpdateTest)
