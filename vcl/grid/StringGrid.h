@@ -176,8 +176,6 @@ public:
     bool RowHidden(int dataRow) const noexcept { return order_.Hides(dataRow); }
     // The rows stored, fixed ones among them, shown or not (DataCellView reads their cells).
     int DataRowCount() const noexcept { return cells_.RowCount(); }
-    // The cells by stored row, for the queries over the catalogue's rows.
-    const TCellStore& Cells() const noexcept { return cells_; }
     // Called after the order has changed, by a click or by SortBy.
     std::function<void()> OnSort;
 
