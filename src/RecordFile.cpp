@@ -28,3 +28,14 @@ std::optional<textfile::Change> RewriteEntries(std::span<const std::size_t> plac
                                                const textfile::EntryRewrite::Decide& decide) {
     return textfile::EntryRewrite::Run(RecordFileName, LinesPerEntry, places, decide);
 }
+
+std::optional<textfile::Change> SiftEntries(const textfile::EntryRewrite::Keep& keep) {
+    std::optional<textfile::Change> change =
+        textfile::EntryRewrite::Sift(RecordFileName, LinesPerEntry, keep);
+    if (!change) {
+        textfile::TextFile file(RecordFileName);
+        if (OpenForReading(file))
+            file.Close();
+    }
+    return change;
+}

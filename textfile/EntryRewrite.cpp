@@ -8,7 +8,6 @@
 #include "textfile/InOutError.h"
 #include "textfile/Io.h"
 #include "textfile/LockedFile.h"
-#include "textfile/SpreadFingerprint.h"
 #include "textfile/TemporaryFile.h"
 #if defined(_WIN32)
 #include "textfile/win32/NameLock.h"
@@ -161,9 +160,114 @@ public:
         return Outcome::Written;
     }
 
+    // Every entry of the data, written anew as reading gives it or left out.
+    void Sift(const EntryRewrite::Keep& keep) {
+        std::size_t entry = 0;
+        // Entries kept as they stand, one after another in the source's block, not yet put.
+        const char* runAt = nullptr;
+        std::size_t runLength = 0;
+        const auto putRun = [&] {
+            if (runLength > 0)
+                out_.Put(std::string_view(runAt, runLength));
+            runLength = 0;
+        };
+        for (;;) {
+            // A new block goes where the run's bytes lie.
+            if (in_.BlockUsedUp())
+                putRun();
+            const std::string_view ahead = in_.Peek();
+            if (ahead.empty() || ahead.front() == kCtrlZ)
+                break;
+            ++entry;
+            const FileOffset entryAt = in_.Offset();
+            bool loneCr = false;
+            std::string_view bytes;
+            bool standing = false;
+            if (FindLineEnds(ahead, linesPerEntry_, ends_, loneCr)) {
+                bytes = ahead.substr(0, ends_.back());
+                in_.Skip(bytes.size());
+                standing = !loneCr && Standing(bytes);
+                if (!standing)
+                    MakeViews(bytes);
+            } else {
+                putRun();
+                bytes = ReadEntry();
+            }
+            const bool kept =
+                keep(entry, std::span<const std::string_view>(views_.data(), views_.size()));
+            if (kept && standing) {
+                if (runLength > 0 && runAt + runLength == bytes.data()) {
+                    runLength += bytes.size();
+                } else {
+                    putRun();
+                    runAt = bytes.data();
+                    runLength = bytes.size();
+                }
+                continue;
+            }
+            putRun();
+            edits_.Same(entryAt - sameFrom_);
+            if (kept)
+                WriteAnew(bytes);
+            else
+                edits_.Swap(bytes, {});
+            sameFrom_ = in_.Offset();
+        }
+        putRun();
+        for (std::string_view rest = in_.Peek(); !rest.empty(); rest = in_.Peek()) {
+            out_.Put(rest);
+            in_.Skip(rest.size());
+        }
+        edits_.Same(in_.Offset() - sameFrom_);
+        out_.Flush();
+    }
+
     ByteEdits TakeEdits() noexcept { return std::move(edits_); }
 
 private:
+    // Whether the entry's bytes, whose linesPerEntry lines end at ends_ and hold no lone CR,
+    // are what writing their texts gives: each line ends in CR LF, and none after the first
+    // begins with a Ctrl-Z. Its texts go into views_ then.
+    bool Standing(std::string_view bytes) {
+        views_.clear();
+        std::size_t from = 0;
+        for (const std::size_t end : ends_) {
+            if (end - from < 2 || bytes[end - 2] != '\r' || (from > 0 && bytes[from] == kCtrlZ))
+                return false;
+            views_.push_back(bytes.substr(from, end - 2 - from));
+            from = end;
+        }
+        return true;
+    }
+
+    // Writes the entry's lines, whose texts are in views_, as WriteLn writes them, with as
+    // many empty lines as it lacks; and tells the edits how each line stands to the old one.
+    void WriteAnew(std::string_view bytes) {
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(linesPerEntry_); ++i) {
+            std::string_view old;
+            std::string_view text;
+            if (i < ends_.size()) {
+                old = bytes.substr(from, ends_[i] - from);
+                from = ends_[i];
+                text = views_[i];
+            }
+            const bool guard = !text.empty() && text.front() == kCtrlZ;
+            fresh_.clear();
+            if (guard)
+                fresh_ += '\r';
+            fresh_.append(text).append("\r\n");
+            out_.Put(fresh_);
+            if (old == fresh_)
+                edits_.Same(static_cast<FileOffset>(old.size()));
+            else if (!guard && old.size() == text.size() + 1 && old.back() == '\n' &&
+                     old.starts_with(text))
+                edits_.Relined(static_cast<FileOffset>(old.size()), 1);
+            else
+                edits_.Swap(old, fresh_);
+        }
+    }
+
     // Copies the lines up to the start of line target on; false when the data ends before,
     // at the end of the file or at a Ctrl-Z where an entry would begin.
     bool PassLinesTo(FileOffset target) {
@@ -284,18 +388,10 @@ private:
     std::string fresh_;
 };
 
-} // namespace
-
-std::optional<Change> EntryRewrite::Run(const std::string& name, int linesPerEntry,
-                                        std::span<const std::size_t> places, const Decide& decide) {
-    if (linesPerEntry <= 0)
-        throw std::invalid_argument("an entry has lines");
-    for (std::size_t i = 0; i < places.size(); ++i)
-        if (places[i] == 0 || (i > 0 && places[i] <= places[i - 1]))
-            throw std::invalid_argument("places count from 1 and increase");
-    if (places.empty())
-        return std::nullopt;
-
+// Opens the file with the exclusive lock, runs the pass from it into a new file, and lets the
+// new file take the name: nothing when the file is missing or the pass wrote nothing.
+template <typename Pass>
+std::optional<Change> Rewrite(const std::string& name, int linesPerEntry, Pass&& pass) {
     std::string base;
     const FileDescriptor folder = io::OpenFolderOf(name, base);
     LockedFile old;
@@ -310,7 +406,8 @@ std::optional<Change> EntryRewrite::Run(const std::string& name, int linesPerEnt
     TemporaryFile temporary = TemporaryFile::Create(folder.Get(), base, old.Permissions());
     // What the new file holds is hashed behind the writing; declared after the new file, so
     // that it stops before that closes. A Windows handle's position moves with every read at
-    // an offset, so there the file is read back while it goes to disk instead.
+    // an offset, so there the file is read back while it goes to disk instead. The old file
+    // is hashed only once the change is taken back (see Change::Rewritten).
     std::unique_ptr<FollowingFingerprint> following;
 #if !defined(_WIN32)
     try {
@@ -320,27 +417,20 @@ std::optional<Change> EntryRewrite::Run(const std::string& name, int linesPerEnt
     }
 #endif
 
-    // The old file is hashed on other threads while the pass reads it.
-    Outcome outcome = Outcome::Refused;
     ByteEdits edits;
-    std::exception_ptr failure;
-    const Change::Fingerprint before = SpreadFingerprint::While(
-        old.Fd(), old.Size(),
-        [&] {
-            ByteSource in(old.Fd(), old.Size());
-            ByteSink out(temporary.Fd(), following.get());
-            EntryPass pass(in, out, linesPerEntry);
-            outcome = pass.Run(places, decide);
-            edits = pass.TakeEdits();
-        },
-        failure);
-    if (failure)
-        std::rethrow_exception(failure);
-    if (outcome != Outcome::Written)
-        return std::nullopt;
+    {
+        ByteSource in(old.Fd(), old.Size());
+        ByteSink out(temporary.Fd(), following.get());
+        EntryPass entries(in, out, linesPerEntry);
+        if (!pass(entries))
+            return std::nullopt;
+        edits = entries.TakeEdits();
+    }
 
     Change::Fingerprint after;
     if (following) {
+        // The last bytes are hashed while the new file goes to disk.
+        io::Sync(temporary.Fd());
         after = following->Finish();
     } else {
         std::exception_ptr syncFailure;
@@ -358,7 +448,32 @@ std::optional<Change> EntryRewrite::Run(const std::string& name, int linesPerEnt
     old = LockedFile();
 #endif
     temporary.Replace(base);
-    return Change::Rewritten(before, after, std::move(edits));
+    return Change::Rewritten(after, std::move(edits));
+}
+
+} // namespace
+
+std::optional<Change> EntryRewrite::Run(const std::string& name, int linesPerEntry,
+                                        std::span<const std::size_t> places, const Decide& decide) {
+    if (linesPerEntry <= 0)
+        throw std::invalid_argument("an entry has lines");
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (places[i] == 0 || (i > 0 && places[i] <= places[i - 1]))
+            throw std::invalid_argument("places count from 1 and increase");
+    if (places.empty())
+        return std::nullopt;
+    return Rewrite(name, linesPerEntry,
+                   [&](EntryPass& pass) { return pass.Run(places, decide) == Outcome::Written; });
+}
+
+std::optional<Change> EntryRewrite::Sift(const std::string& name, int linesPerEntry,
+                                         const Keep& keep) {
+    if (linesPerEntry <= 0)
+        throw std::invalid_argument("an entry has lines");
+    return Rewrite(name, linesPerEntry, [&](EntryPass& pass) {
+        pass.Sift(keep);
+        return true;
+    });
 }
 
 } // namespace textfile

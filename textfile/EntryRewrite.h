@@ -35,6 +35,18 @@ public:
     // std::invalid_argument, and nothing is written.
     static std::optional<Change> Run(const std::string& name, int linesPerEntry,
                                      std::span<const std::size_t> places, const Decide& decide);
+
+    // Called once for every entry of the data, in order, with its lines as Decide is; true
+    // keeps the entry, false removes it.
+    using Keep = std::function<bool(std::size_t entry, std::span<const std::string_view> lines)>;
+    // One atomic, durable rewrite of the whole file as reading its entries and writing back
+    // those that keep says to keep gives it: every line ends in CR LF, lone CRs are gone, a
+    // text that begins with a Ctrl-Z gets a CR in front, an entry cut short by the end of the
+    // data is completed with empty lines, and the bytes from a Ctrl-Z where an entry would
+    // begin stay as they are. The entries kept as they stand are copied in bulk. Returns the
+    // change for the undo history, std::nullopt when the file is missing (nothing is
+    // written); an input/output failure raises EInOutError and leaves the file as it was.
+    static std::optional<Change> Sift(const std::string& name, int linesPerEntry, const Keep& keep);
 };
 
 } // namespace textfile
