@@ -3,7 +3,6 @@
 #include "RecordFile.h"
 
 #include "vcl/CodePageText.h"
-#include "vcl/grid/IntToStr.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <QStringList>

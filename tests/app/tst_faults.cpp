@@ -16,8 +16,8 @@
 #include "Unit7.h"
 
 #include "textfile/ErrorNumber.h"
-#include "textfile/FaultPlan.h"
 #include "textfile/InOutError.h"
+#include "textfile/io/FaultPlan.h"
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
 #include "vcl/LabeledEdit.h"

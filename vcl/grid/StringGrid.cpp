@@ -1,8 +1,8 @@
 #include "vcl/grid/StringGrid.h"
 
+#include "rows/RowFilter.h"
 #include "vcl/Application.h"
 #include "vcl/grid/GridScrollBar.h"
-#include "vcl/grid/RowFilter.h"
 #include "vcl/grid/StringGridAccessible.h"
 
 #include <QAccessible>

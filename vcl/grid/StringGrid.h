@@ -16,13 +16,13 @@
 // presents the control to assistive technology through its public face, as a window would;
 // the control only installs its factory.
 
+#include "rows/CellFill.h"
+#include "rows/CellStore.h"
+#include "rows/GridOrder.h"
 #include "textfile/AnsiString.h"
 #include "vcl/Colors.h"
-#include "vcl/grid/CellFill.h"
-#include "vcl/grid/CellStore.h"
 #include "vcl/grid/GridGeometry.h"
 #include "vcl/grid/GridInput.h"
-#include "vcl/grid/GridOrder.h"
 #include "vcl/grid/GridPainter.h"
 #include "vcl/grid/GridSelection.h"
 
