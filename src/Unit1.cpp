@@ -270,7 +270,16 @@ void TForm1::DeleteSelected() {
         }
         return true;
     };
-    std::optional<textfile::Change> change = RewriteEntries(places, shown);
+    // Whether the file held just the grid's rows, looked at beside the rewrite: then only the
+    // deleted rows leave the grid, and the file is not read once more.
+    bool asShown = !grid.Filtered() && !grid.Filtering();
+    std::size_t looked = 0;
+    const auto look = [&](std::size_t entry, std::span<const std::string_view> lines) {
+        ++looked;
+        asShown = asShown && RowShows(grid, entry, lines);
+    };
+    std::optional<textfile::Change> change = RewriteEntries(places, shown, look);
+    asShown = asShown && looked == StoredRows(grid);
     const vcl::TGridRect selection = grid.Selection();
     if (!change) {
         RefillGrid(grid, true);
@@ -283,7 +292,7 @@ void TForm1::DeleteSelected() {
     KeepChange(std::move(*change), static_cast<int>(places.front()));
     // The grid's other rows stay where they are, in a sorted view too, as long as the file
     // holds just them; else it shows the file anew.
-    if (!DropDeletedRows(grid, places)) {
+    if (!(asShown ? DropRows(grid, places) : DropDeletedRows(grid, places))) {
         RefillGrid(grid, true);
         NumberRows(grid);
     }

@@ -385,6 +385,54 @@ TEST(EntrySiftChecks, MissingFileIsNotCreated) {
     EXPECT_TRUE(folder.Names().empty());
 }
 
+// What reading the file entry by entry gives, an entry cut short completed with empty texts.
+std::vector<Lines> ReadEntries() {
+    textfile::TextFile file(kDataFile);
+    EXPECT_EQ(file.Reset(), 0);
+    std::vector<Lines> entries;
+    while (!file.Eof()) {
+        Lines lines(static_cast<std::size_t>(kLinesPerEntry));
+        for (std::string& line : lines)
+            file.ReadLn(line);
+        entries.push_back(std::move(lines));
+    }
+    file.Close();
+    return entries;
+}
+
+// Looking beside the rewrite shows every entry of the file as it was, at a place or not, as
+// reading it gives them, and the rewrite writes what it writes without looking.
+TEST_P(EntryRewriteTest, LooksAtEveryEntryBesideTheRewrite) {
+    const Rewrite& row = GetParam();
+    WriteBytes(kDataFile, row.bytes);
+    const std::vector<Lines> expected = ReadEntries();
+    std::vector<Lines> seen;
+    std::vector<std::size_t> places;
+    for (const Step& step : row.steps)
+        places.push_back(step.entry);
+    std::size_t next = 0;
+    const std::optional<textfile::Change> change = textfile::EntryRewrite::Run(
+        kDataFile, kLinesPerEntry, places,
+        [&](std::size_t, std::span<const std::string_view>,
+            std::vector<std::string_view>& replacement) {
+            const Step& step = row.steps.at(next++);
+            replacement.assign(step.replacement.begin(), step.replacement.end());
+            return true;
+        },
+        [&](std::size_t entry, std::span<const std::string_view> lines) {
+            EXPECT_EQ(entry, seen.size() + 1);
+            Lines read(lines.begin(), lines.end());
+            read.resize(static_cast<std::size_t>(kLinesPerEntry));
+            seen.push_back(std::move(read));
+        });
+    EXPECT_EQ(change.has_value(), row.expected.has_value());
+    if (row.expected) {
+        EXPECT_TRUE(ReadBytes(kDataFile) == *row.expected);
+        EXPECT_TRUE(seen == expected);
+    }
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+}
+
 // A word changed in every entry of a long file costs the undo about that word, not the entries.
 TEST(EntryRewriteChecks, UndoKeepsOnlyWhatDiffers) {
     ScratchDirectory scratch;

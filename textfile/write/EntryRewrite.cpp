@@ -19,7 +19,9 @@
 #include <fcntl.h>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -115,11 +117,130 @@ bool FindLineEnds(std::string_view bytes, int count, std::vector<std::size_t>& e
     return false;
 }
 
+// Reads a file's entries one after another: their bytes as they stand, and their texts as
+// reading gives them.
+class EntryReader {
+public:
+    EntryReader(ByteSource& in, int linesPerEntry) : in_(in), linesPerEntry_(linesPerEntry) {}
+
+    // Every entry of the data, in order, shown to look with its texts; the bytes from a
+    // Ctrl-Z where an entry would begin hold none.
+    void LookAtAll(const EntryRewrite::Look& look, const std::stop_token& stop = {}) {
+        for (std::size_t entry = 1; !stop.stop_requested(); ++entry) {
+            const std::string_view ahead = in_.Peek();
+            if (ahead.empty() || ahead.front() == kCtrlZ)
+                return;
+            ReadEntry();
+            look(entry, std::span<const std::string_view>(views_.data(), views_.size()));
+        }
+    }
+
+protected:
+    // Reads the entry's lines as they stand, and their texts as reading gives them, without
+    // their CRs, into views_; ends_ says where each line ends. The bytes are a view into the
+    // source's block where they lie within it, which holds until the next Peek; else a copy.
+    std::string_view ReadEntry() {
+        const std::string_view ahead = in_.Peek();
+        bool loneCr = false;
+        if (FindLineEnds(ahead, linesPerEntry_, ends_, loneCr)) {
+            const std::string_view bytes = ahead.substr(0, ends_.back());
+            in_.Skip(bytes.size());
+            if (loneCr) {
+                MakeViews(bytes);
+                return bytes;
+            }
+            // Each line ends in CR LF or an LF alone: its text is the bytes before.
+            views_.clear();
+            std::size_t from = 0;
+            for (const std::size_t end : ends_) {
+                std::string_view line = bytes.substr(from, end - 1 - from);
+                from = end;
+                if (!line.empty() && line.back() == '\r')
+                    line.remove_suffix(1);
+                views_.push_back(line);
+            }
+            return bytes;
+        }
+        entry_.clear();
+        ends_.clear();
+        for (int i = 0; i < linesPerEntry_; ++i) {
+            std::string_view rest = in_.Peek();
+            if (rest.empty())
+                break;
+            for (; !rest.empty(); rest = in_.Peek()) {
+                const auto* lf =
+                    static_cast<const char*>(std::memchr(rest.data(), '\n', rest.size()));
+                const std::size_t take =
+                    lf != nullptr ? static_cast<std::size_t>(lf - rest.data()) + 1 : rest.size();
+                entry_.append(rest.substr(0, take));
+                in_.Skip(take);
+                if (lf != nullptr)
+                    break;
+            }
+            ends_.push_back(entry_.size());
+        }
+        MakeViews(entry_);
+        return entry_;
+    }
+
+    // The texts of the lines of bytes that end at ends_, as reading gives them, into views_.
+    void MakeViews(std::string_view bytes) {
+        texts_.resize(ends_.size());
+        views_.clear();
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < ends_.size(); ++i) {
+            std::string_view line = bytes.substr(from, ends_[i] - from);
+            from = ends_[i];
+            if (!line.empty() && line.back() == '\n')
+                line.remove_suffix(1);
+            // Most lines end in CR LF or an LF alone, and read as the bytes before: a view.
+            const std::size_t cr = line.find('\r');
+            if (cr == std::string_view::npos || cr + 1 == line.size()) {
+                views_.push_back(line.substr(0, cr));
+                continue;
+            }
+            // A lone CR reads as nothing.
+            std::string& text = texts_[i];
+            text.clear();
+            for (std::size_t at = 0; at < line.size();) {
+                const std::size_t next = std::min(line.find('\r', at), line.size());
+                text.append(line.substr(at, next - at));
+                at = next + 1;
+            }
+            views_.emplace_back(text);
+        }
+    }
+
+    // Whether the entry's bytes, whose linesPerEntry lines end at ends_ and hold no lone CR,
+    // are what writing their texts gives: each line ends in CR LF, and none after the first
+    // begins with a Ctrl-Z. Its texts go into views_ then.
+    bool Standing(std::string_view bytes) {
+        views_.clear();
+        std::size_t from = 0;
+        for (const std::size_t end : ends_) {
+            if (end - from < 2 || bytes[end - 2] != '\r' || (from > 0 && bytes[from] == kCtrlZ))
+                return false;
+            views_.push_back(bytes.substr(from, end - 2 - from));
+            from = end;
+        }
+        return true;
+    }
+
+    ByteSource& in_;
+    const int linesPerEntry_;
+    // An entry that lies across two blocks, or cut short by the end of the file.
+    std::string entry_;
+    // Where each of the entry's lines ends in its bytes.
+    std::vector<std::size_t> ends_;
+    std::vector<std::string> texts_;
+    std::vector<std::string_view> views_;
+};
+
 // The one pass over the file: every byte goes on as it is, but the entries at the places.
-class EntryPass {
+class EntryPass : private EntryReader {
 public:
     EntryPass(ByteSource& in, ByteSink& out, int linesPerEntry)
-        : in_(in), out_(out), linesPerEntry_(linesPerEntry) {}
+        : EntryReader(in, linesPerEntry), out_(out) {}
 
     Outcome Run(std::span<const std::size_t> places, const EntryRewrite::Decide& decide) {
         for (const std::size_t place : places) {
@@ -225,21 +346,6 @@ public:
     ByteEdits TakeEdits() noexcept { return std::move(edits_); }
 
 private:
-    // Whether the entry's bytes, whose linesPerEntry lines end at ends_ and hold no lone CR,
-    // are what writing their texts gives: each line ends in CR LF, and none after the first
-    // begins with a Ctrl-Z. Its texts go into views_ then.
-    bool Standing(std::string_view bytes) {
-        views_.clear();
-        std::size_t from = 0;
-        for (const std::size_t end : ends_) {
-            if (end - from < 2 || bytes[end - 2] != '\r' || (from > 0 && bytes[from] == kCtrlZ))
-                return false;
-            views_.push_back(bytes.substr(from, end - 2 - from));
-            from = end;
-        }
-        return true;
-    }
-
     // Writes the entry's lines, whose texts are in views_, as WriteLn writes them, with as
     // many empty lines as it lacks; and tells the edits how each line stands to the old one.
     void WriteAnew(std::string_view bytes) {
@@ -295,103 +401,32 @@ private:
         return true;
     }
 
-    // Reads the entry's lines as they stand, and their texts as reading gives them, without
-    // their CRs, into views_; ends_ says where each line ends. The bytes are a view into the
-    // source's block where they lie within it, which holds until the next Peek; else a copy.
-    std::string_view ReadEntry() {
-        const std::string_view ahead = in_.Peek();
-        bool loneCr = false;
-        if (FindLineEnds(ahead, linesPerEntry_, ends_, loneCr)) {
-            const std::string_view bytes = ahead.substr(0, ends_.back());
-            in_.Skip(bytes.size());
-            if (loneCr) {
-                MakeViews(bytes);
-                return bytes;
-            }
-            // Each line ends in CR LF or an LF alone: its text is the bytes before.
-            views_.clear();
-            std::size_t from = 0;
-            for (const std::size_t end : ends_) {
-                std::string_view line = bytes.substr(from, end - 1 - from);
-                from = end;
-                if (!line.empty() && line.back() == '\r')
-                    line.remove_suffix(1);
-                views_.push_back(line);
-            }
-            return bytes;
-        }
-        entry_.clear();
-        ends_.clear();
-        for (int i = 0; i < linesPerEntry_; ++i) {
-            std::string_view rest = in_.Peek();
-            if (rest.empty())
-                break;
-            for (; !rest.empty(); rest = in_.Peek()) {
-                const auto* lf =
-                    static_cast<const char*>(std::memchr(rest.data(), '\n', rest.size()));
-                const std::size_t take =
-                    lf != nullptr ? static_cast<std::size_t>(lf - rest.data()) + 1 : rest.size();
-                entry_.append(rest.substr(0, take));
-                in_.Skip(take);
-                if (lf != nullptr)
-                    break;
-            }
-            ends_.push_back(entry_.size());
-        }
-        MakeViews(entry_);
-        return entry_;
-    }
-
-    // The texts of the lines of bytes that end at ends_, as reading gives them, into views_.
-    void MakeViews(std::string_view bytes) {
-        texts_.resize(ends_.size());
-        views_.clear();
-        std::size_t from = 0;
-        for (std::size_t i = 0; i < ends_.size(); ++i) {
-            std::string_view line = bytes.substr(from, ends_[i] - from);
-            from = ends_[i];
-            if (!line.empty() && line.back() == '\n')
-                line.remove_suffix(1);
-            // Most lines end in CR LF or an LF alone, and read as the bytes before: a view.
-            const std::size_t cr = line.find('\r');
-            if (cr == std::string_view::npos || cr + 1 == line.size()) {
-                views_.push_back(line.substr(0, cr));
-                continue;
-            }
-            // A lone CR reads as nothing.
-            std::string& text = texts_[i];
-            text.clear();
-            for (std::size_t at = 0; at < line.size();) {
-                const std::size_t next = std::min(line.find('\r', at), line.size());
-                text.append(line.substr(at, next - at));
-                at = next + 1;
-            }
-            views_.emplace_back(text);
-        }
-    }
-
-    ByteSource& in_;
     ByteSink& out_;
-    const int linesPerEntry_;
     FileOffset line_ = 0;
     bool lineStart_ = true;
     // Where the stretch that stays the same began.
     FileOffset sameFrom_ = 0;
     ByteEdits edits_;
-    // An entry that lies across two blocks, or cut short by the end of the file.
-    std::string entry_;
-    // Where each of the entry's lines ends in its bytes.
-    std::vector<std::size_t> ends_;
-    std::vector<std::string> texts_;
-    std::vector<std::string_view> views_;
     std::vector<std::string_view> replacement_;
     std::string fresh_;
 };
 
 // Opens the file with the exclusive lock, runs the pass from it into a new file, and lets the
 // new file take the name: nothing when the file is missing or the pass wrote nothing.
+// Shows look every entry of the old file; a failure to read ends the looking, not the rewrite.
+void LookAtOld(NativeHandle fd, FileOffset size, int linesPerEntry, const EntryRewrite::Look& look,
+               const std::stop_token& stop = {}) noexcept {
+    try {
+        ByteSource in(fd, size);
+        EntryReader(in, linesPerEntry).LookAtAll(look, stop);
+    } catch (...) {
+        // The caller counts the entries it saw.
+    }
+}
+
 template <typename Pass>
-std::optional<Change> Rewrite(const std::string& name, int linesPerEntry, Pass&& pass) {
+std::optional<Change> Rewrite(const std::string& name, int linesPerEntry, Pass&& pass,
+                              const EntryRewrite::Look* look = nullptr) {
     std::string base;
     const FileDescriptor folder = io::OpenFolderOf(name, base);
     LockedFile old;
@@ -417,6 +452,19 @@ std::optional<Change> Rewrite(const std::string& name, int linesPerEntry, Pass&&
     }
 #endif
 
+    // The old file's entries are looked at beside the pass, reading the file on their own;
+    // declared after the old file, so that the looking stops before that closes.
+    std::jthread looking;
+    if (look != nullptr) {
+        try {
+            looking = std::jthread([&old, linesPerEntry, look](const std::stop_token& stop) {
+                LookAtOld(old.Fd(), old.Size(), linesPerEntry, *look, stop);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the looking follows the pass, which is only slower.
+        }
+    }
+
     ByteEdits edits;
     {
         ByteSource in(old.Fd(), old.Size());
@@ -426,6 +474,8 @@ std::optional<Change> Rewrite(const std::string& name, int linesPerEntry, Pass&&
             return std::nullopt;
         edits = entries.TakeEdits();
     }
+    if (look != nullptr && !looking.joinable())
+        LookAtOld(old.Fd(), old.Size(), linesPerEntry, *look);
 
     Change::Fingerprint after;
     if (following) {
@@ -439,6 +489,8 @@ std::optional<Change> Rewrite(const std::string& name, int linesPerEntry, Pass&&
         if (syncFailure)
             std::rethrow_exception(syncFailure);
     }
+    if (looking.joinable())
+        looking.join();
 #if defined(_WIN32)
     // Windows renames over no file that is still open: the old one is let go first, and the
     // name's lock keeps our other openings off it until the new file has the name.
@@ -464,6 +516,21 @@ std::optional<Change> EntryRewrite::Run(const std::string& name, int linesPerEnt
         return std::nullopt;
     return Rewrite(name, linesPerEntry,
                    [&](EntryPass& pass) { return pass.Run(places, decide) == Outcome::Written; });
+}
+
+std::optional<Change> EntryRewrite::Run(const std::string& name, int linesPerEntry,
+                                        std::span<const std::size_t> places, const Decide& decide,
+                                        const Look& look) {
+    if (linesPerEntry <= 0)
+        throw std::invalid_argument("an entry has lines");
+    for (std::size_t i = 0; i < places.size(); ++i)
+        if (places[i] == 0 || (i > 0 && places[i] <= places[i - 1]))
+            throw std::invalid_argument("places count from 1 and increase");
+    if (places.empty())
+        return std::nullopt;
+    return Rewrite(
+        name, linesPerEntry,
+        [&](EntryPass& pass) { return pass.Run(places, decide) == Outcome::Written; }, &look);
 }
 
 std::optional<Change> EntryRewrite::Sift(const std::string& name, int linesPerEntry,
