@@ -259,11 +259,20 @@ public:
             if (!replacement_.empty()) {
                 if (replacement_.size() != static_cast<std::size_t>(linesPerEntry_))
                     throw std::invalid_argument("a replacement of another number of lines");
+                // Sized first and then copied into: a million entries make no appends.
+                std::size_t size = 0;
+                for (const std::string_view text : replacement_)
+                    size += text.size() + 2 + (!text.empty() && text.front() == kCtrlZ ? 1 : 0);
+                fresh_.resize(size);
+                char* at = fresh_.data();
                 for (const std::string_view text : replacement_) {
                     if (!text.empty() && text.front() == kCtrlZ)
-                        fresh_ += '\r';
-                    fresh_ += text;
-                    fresh_ += "\r\n";
+                        *at++ = '\r';
+                    if (!text.empty())
+                        std::memcpy(at, text.data(), text.size());
+                    at += text.size();
+                    *at++ = '\r';
+                    *at++ = '\n';
                 }
             }
             out_.Put(fresh_);
