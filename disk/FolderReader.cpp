@@ -30,7 +30,7 @@ FolderReader::~FolderReader() {
     Cancel();
 }
 
-void FolderReader::Read(const QString& folder, bool wholeTree) {
+void FolderReader::Read(const QString& folder, bool wholeTree, bool archives) {
     Cancel();
     auto job = std::make_shared<Job>();
     job_ = job;
@@ -38,16 +38,18 @@ void FolderReader::Read(const QString& folder, bool wholeTree) {
     // The thread owns all it uses: the job, the mailbox, the folder's name and the order. It
     // meets this reader again only on the reader's own thread, through the mailbox, which
     // runs nothing once the reader has gone.
-    Detached::Run([reader = this, job, mailbox = mailbox_, folder, wholeTree, order = Order] {
-        const TreeWalk::Progress progress{[&job] { return job->stopped.load(); }, &job->count};
-        auto contents =
-            std::make_shared<FolderContents>(wholeTree ? TreeWalk::Whole(folder, order, progress)
-                                                       : TreeWalk::Top(folder, order, progress));
-        if (job->stopped.load())
-            return;
-        // A result that is overtaken on the way is dropped there.
-        mailbox->Post([reader, job, contents] { reader->Deliver(job, *contents); });
-    });
+    Detached::Run(
+        [reader = this, job, mailbox = mailbox_, folder, wholeTree, archives, order = Order] {
+            const TreeWalk::Progress progress{[&job] { return job->stopped.load(); }, &job->count};
+            auto contents = std::make_shared<FolderContents>(
+                wholeTree
+                    ? TreeWalk::Whole(folder, order, progress, FolderContents::kMostFiles, archives)
+                    : TreeWalk::Top(folder, order, progress));
+            if (job->stopped.load())
+                return;
+            // A result that is overtaken on the way is dropped there.
+            mailbox->Post([reader, job, contents] { reader->Deliver(job, *contents); });
+        });
 }
 
 void FolderReader::Cancel() {

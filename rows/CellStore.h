@@ -109,6 +109,9 @@ private:
     static constexpr int kChunkShift = 21;
     static constexpr std::size_t kMaxChunkSize = std::size_t{1} << kChunkShift;
     static constexpr std::size_t kMaxChunks = std::size_t{1} << (40 - kChunkShift);
+    static constexpr Handle kOffsetMask = (Handle{1} << kChunkShift) - 1;
+    static std::size_t PooledLength(Handle handle) noexcept { return (handle >> 8) & 0xFFFF; }
+    static Handle PooledOffset(Handle handle) noexcept { return handle >> 24; }
     // A full block holds this many rows; a store smaller than that has one block of its size.
     static constexpr int kBlockShift = 16;
     static constexpr int kBlockRows = 1 << kBlockShift;
@@ -196,6 +199,7 @@ private:
         }
     }
     std::string_view ViewOutside(Handle handle) const noexcept;
+    // Whether a cell's text holds the text looked for (CellSearch.cpp, with the search).
     bool CellHolds(const TTextFinder& text, Handle handle) const noexcept;
     Handle StoreOutside(std::string_view text);
     // Releases a text kept outside its handle.

@@ -2,6 +2,7 @@
 
 #include "RecordFile.h"
 
+#include "rows/Repeats.h"
 #include "vcl/CodePageText.h"
 #include "vcl/grid/StringGrid.h"
 
@@ -167,11 +168,18 @@ void DescribeOrder(vcl::TStringGrid& grid) {
         parts << QString::fromUtf8(kColumns[col]) + QString::fromUtf8(grid.SortDescending()
                                                                           ? ", по убыванию"
                                                                           : ", по возрастанию");
-    if (grid.Filtered())
-        parts << QString::fromUtf8("отбор «%1»: %2 из %3")
-                     .arg(vcl::CodePageText::ToQString(grid.ShownFilterText()))
+    if (grid.Filtered()) {
+        const auto* repeats = dynamic_cast<const vcl::TRepeats*>(grid.Query());
+        const QString filter = !repeats ? QString::fromUtf8(" «%1»").arg(
+                                              vcl::CodePageText::ToQString(grid.ShownFilterText()))
+                               : repeats->Kind() == vcl::TRepeats::TKind::SeveralDisks
+                                   ? QString::fromUtf8(": на нескольких дисках")
+                                   : QString::fromUtf8(": только на одном диске");
+        parts << QString::fromUtf8("отбор%1: %2 из %3")
+                     .arg(filter)
                      .arg(grid.FilteredRows())
                      .arg(EntryCount(grid));
+    }
     grid.setAccessibleDescription(parts.join(QStringLiteral("; ")));
 }
 

@@ -29,6 +29,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -355,7 +356,7 @@ void TForm1::SortByDate() {
 
 // In the file's order no column is sorted by.
 bool TForm1::SortedByNumber() const {
-    return StringGrid1->SortCol() < StringGrid1->FixedCols();
+    return StringGrid1->SortCol() < StringGrid1->FixedCols() && !StringGrid1->QueryOrdered();
 }
 
 bool TForm1::SortedByName() const {
@@ -370,7 +371,8 @@ bool TForm1::SortedByDate() const {
     return StringGrid1->SortCol() == 3;
 }
 
-// Ctrl+Shift+F, "Показать все": the filter off, as unchecking it in the find window does.
+// Ctrl+Shift+F, "Показать все": the filter off, as unchecking it in the find window does; the
+// repeats' too.
 void TForm1::ShowAll() {
     if (Form4)
         Form4->CheckBox1->SetChecked(false);
@@ -378,7 +380,38 @@ void TForm1::ShowAll() {
 }
 
 bool TForm1::Filtered() const {
-    return !StringGrid1->FilterText().empty();
+    return !StringGrid1->FilterText().empty() || StringGrid1->Query();
+}
+
+// Ctrl+Shift+D, "На нескольких дисках".
+void TForm1::ShowSeveralDisks() {
+    ShowRepeats(vcl::TRepeats::TKind::SeveralDisks);
+}
+
+// Ctrl+Shift+U, "Только на одном диске".
+void TForm1::ShowOneDisk() {
+    ShowRepeats(vcl::TRepeats::TKind::OneDisk);
+}
+
+bool TForm1::ShowsSeveralDisks() const {
+    return ShowsRepeats(vcl::TRepeats::TKind::SeveralDisks);
+}
+
+bool TForm1::ShowsOneDisk() const {
+    return ShowsRepeats(vcl::TRepeats::TKind::OneDisk);
+}
+
+// One filter at a time: the find window's goes first, as unchecking it does. The names are in
+// column 1, the disks in column 2.
+void TForm1::ShowRepeats(vcl::TRepeats::TKind kind) {
+    if (Form4)
+        Form4->CheckBox1->SetChecked(false);
+    StringGrid1->FilterByQuery(std::make_shared<vcl::TRepeats>(kind, 1, 2));
+}
+
+bool TForm1::ShowsRepeats(vcl::TRepeats::TKind kind) const {
+    const auto* repeats = dynamic_cast<const vcl::TRepeats*>(StringGrid1->Query());
+    return repeats && repeats->Kind() == kind;
 }
 
 // Ctrl+D, "Добавить с диска…": the window that adds a disk's contents.

@@ -2,6 +2,7 @@
 
 #include "ui_Unit1.h"
 
+#include "rows/Repeats.h"
 #include "textfile/history/Change.h"
 #include "textfile/history/History.h"
 #include "vcl/Form.h"
@@ -59,9 +60,15 @@ public:
     void Paste();
     void DeleteSelected();
     void SelectAll();
-    // Ctrl+Shift+F: every row again, the find window's filter off.
+    // Ctrl+Shift+F: every row again, the find window's filter or the repeats' off.
     void ShowAll();
     bool Filtered() const;
+    // Ctrl+Shift+D and Ctrl+Shift+U: only the entries whose file name is on several disks, or
+    // on one disk only, as a filter in place of the find window's.
+    void ShowSeveralDisks();
+    void ShowOneDisk();
+    bool ShowsSeveralDisks() const;
+    bool ShowsOneDisk() const;
     void AddFromDisk();
     void ImportCsvAsked();
     void ExportCsvAsked();
@@ -93,6 +100,8 @@ private:
     void PopupCommands(const QPoint& screenPos);
     // Every entry the reader gives, appended at once, or none.
     void ImportEntries(csv::CsvReader& reader);
+    void ShowRepeats(vcl::TRepeats::TKind kind);
+    bool ShowsRepeats(vcl::TRepeats::TKind kind) const;
     // Whether the grid shows only the one empty row of a file without entries.
     bool ShowsNoEntry() const;
     // The entries of the selected rows, by their places in the file, each with its row.

@@ -56,6 +56,7 @@ MENU = [
     ("Найти далее", "F3", True),
     ("Заменить…", "Ctrl+H", True),
     ("Показать все", "Ctrl+Shift+F", False),
+    ("Повторы", "", True),
     ("Отменить", "Ctrl+Z", False),
     ("Повторить", "Ctrl+Y", False),
     ("Вырезать", "Ctrl+X", True),
@@ -379,7 +380,7 @@ def check_window_names(program):
         # The disk window is large enough to cover the grid, which is read next: it goes.
         if caption == "Form6":
             boxes = [c.name for c in descendants(window) if c.getRole() == pyatspi.ROLE_CHECK_BOX]
-            check(boxes == ["Все файлы из вложенных папок"],
+            check(boxes == ["Все файлы из вложенных папок", "Содержимое архивов"],
                   "the disk window's check boxes read %s" % boxes)
             press_keys(caption, "Escape")
             wait_for("the disk window to go", lambda: not x_window(caption))

@@ -207,6 +207,7 @@ void MainMenuTest::holdsTheCommandsWithTheirKeys() {
                                          "Найти далее\tF3",
                                          "Заменить…\tCtrl+H",
                                          "Показать все\tCtrl+Shift+F (greyed)",
+                                         "Повторы\t",
                                          "Отменить\tCtrl+Z (greyed)",
                                          "Повторить\tCtrl+Y (greyed)",
                                          "-",
@@ -364,7 +365,7 @@ void MainMenuTest::keysOpenTheMenuAtTheCurrentCell() {
     WaitForMenu();
     QCOMPARE(Menu().pos(), grid.viewport()->mapToGlobal(grid.CellRect(2, 3).bottomLeft()));
     QCOMPARE(grid.Row(), 3);
-    QCOMPARE(Menu().actions().size(), 21);
+    QCOMPARE(Menu().actions().size(), 22);
 }
 
 void MainMenuTest::escapeClosesTheMenuOnly() {
@@ -504,7 +505,11 @@ void MainMenuTest::f1ShowsEveryKey() {
                          "Ctrl+F — найти запись с текстом в имени, диске или дате.\n"
                          "F3 — найти следующую запись с тем же текстом.\n"
                          "Ctrl+H — заменить текст в полях всех записей или выделенных строк.\n"
-                         "Ctrl+Shift+F — показать все записи, сняв отбор окна поиска.\n"
+                         "Ctrl+Shift+F — показать все записи, сняв отбор.\n"
+                         "Ctrl+Shift+D — показать только записи, чьё имя файла есть на двух "
+                         "дисках и более, копии рядом.\n"
+                         "Ctrl+Shift+U — показать только записи, чьё имя файла есть лишь на "
+                         "одном диске.\n"
                          "Ctrl+Z — отменить последнее изменение каталога, и так шаг за шагом.\n"
                          "Ctrl+Y, Ctrl+Shift+Z — повторить изменение, отменённое последним.\n"
                          "Ctrl+X — скопировать выделенные строки и удалить их записи.\n"

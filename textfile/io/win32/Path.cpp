@@ -2,7 +2,38 @@
 
 #include "textfile/io/Io.h"
 
+#include <vector>
+#include <winternl.h>
+
 namespace textfile::win32 {
+
+namespace {
+
+// Wine gives no final name longer than MAX_PATH (error 234, where Windows gives any length);
+// the handle's object name, which wine gives as \??\ and the DOS path, is then the folder's.
+// Empty where the system gives it otherwise.
+std::wstring ObjectNameOf(HANDLE handle) {
+    using QueryObject = NTSTATUS(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const FARPROC found = ntdll ? ::GetProcAddress(ntdll, "NtQueryObject") : nullptr;
+    if (!found)
+        return {};
+    const auto query = reinterpret_cast<QueryObject>(reinterpret_cast<void*>(found));
+    // A UNICODE_STRING and the longest name the system has.
+    std::vector<char> buffer(sizeof(UNICODE_STRING) + 65536);
+    ULONG used = 0;
+    // 1 is ObjectNameInformation, which the headers leave unnamed.
+    if (query(handle, static_cast<OBJECT_INFORMATION_CLASS>(1), buffer.data(),
+              static_cast<ULONG>(buffer.size()), &used) != 0)
+        return {};
+    const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+    const std::wstring full(name->Buffer, name->Length / sizeof(wchar_t));
+    if (!full.starts_with(L"\\??\\"))
+        return {};
+    return L"\\\\?\\" + full.substr(4);
+}
+
+} // namespace
 
 std::wstring Widen(const std::string& name) {
     if (name.empty())
@@ -26,8 +57,15 @@ std::wstring PathIn(NativeHandle folder, const std::string& name) {
     for (;;) {
         const DWORD length = ::GetFinalPathNameByHandleW(
             AsHandle(folder), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-        if (length == 0)
-            io::Raise(static_cast<int>(::GetLastError()));
+        if (length == 0) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_MORE_DATA)
+                if (std::wstring object = ObjectNameOf(AsHandle(folder)); !object.empty()) {
+                    path = std::move(object);
+                    break;
+                }
+            io::Raise(static_cast<int>(error));
+        }
         if (length < path.size()) {
             path.resize(length);
             break;
