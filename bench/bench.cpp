@@ -14,6 +14,7 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "Unit8.h"
 
 #include "rows/CaseFolding.h"
 #include "rows/TextFinder.h"
@@ -27,6 +28,7 @@
 #include "vcl/ComboBox.h"
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
+#include "vcl/ListView.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <QAbstractButton>
@@ -1135,6 +1137,102 @@ void MeasureRewrites(const QString& root, const Catalogue& empty, const Catalogu
     ratios.emplace_back("replace-rss/file", (replaceRss - rssEmpty) / fileSize);
 }
 
+// The list of disks on a million entries of 10,000 disks, a shelf catalogued disk after disk:
+// from Ctrl+K to the list painted, against counting the file's lines. Then a disk of 100,000
+// entries, every tenth of a million, renamed and deleted in the window, each against the
+// copy of the file.
+void MeasureDisks(const QString& root, std::vector<std::pair<std::string, double>>& ratios) {
+    CatalogueGenerator generator(20270104);
+    const Catalogue shelf{1000000, QDir(root).filePath("disks")};
+    QDir().mkpath(shelf.dir);
+    WriteWhole(shelf.path(), generator.Catalogue(shelf.entries, [](std::size_t entry) {
+        return "CD-" + std::to_string(entry / 100 + 1);
+    }));
+    QDir::setCurrent(shelf.dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form4);
+    vcl::Application->CreateForm(Form8);
+    Form1->Show();
+    QImage image(Form8->size(), QImage::Format_RGB32);
+    const QByteArray path = QFile::encodeName(shelf.path());
+    std::size_t lines = 0;
+    const Pair open = MedianPair(
+        7, [&] { lines = ScanLines(path.constData()); },
+        [&] {
+            Form8->Open();
+            QPainter painter(&image);
+            Form8->render(&painter);
+        },
+        [] { Form8->Hide(); });
+    CheckLines(lines, shelf.entries);
+    if (Form8->Disks().size() != 10000) {
+        std::fprintf(stderr, "the list showed %zu disks, not 10000\n", Form8->Disks().size());
+        std::exit(1);
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form4 = nullptr;
+    Form8 = nullptr;
+    QFile::remove(shelf.path());
+
+    const Catalogue spread{1000000, QDir(root).filePath("disk-rewrite")};
+    QDir().mkpath(spread.dir);
+    const std::string master = generator.Catalogue(spread.entries, [](std::size_t entry) {
+        return entry % 10 == 0 ? std::string("CD-0") : "CD-" + std::to_string(entry % 9000 + 1);
+    });
+    WriteWhole(spread.path(), master);
+    const QByteArray spreadPath = QFile::encodeName(spread.path());
+    const QString copyPath = QDir(root).filePath("disk-copy.txt");
+    const QByteArray copyPathBytes = QFile::encodeName(copyPath);
+    const double copy = Median(
+        5, [&] { CopyOver(spreadPath.constData(), copyPathBytes.constData()); },
+        [&] { WriteWhole(copyPath, master); });
+    QFile::remove(copyPath);
+    QDir::setCurrent(spread.dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form4);
+    vcl::Application->CreateForm(Form8);
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    // The disk's first entry is current, so the list opens on it.
+    auto prepare = [&] {
+        WriteWhole(spread.path(), master);
+        RefillGrid(grid, true);
+        NumberRows(grid);
+        grid.SetCurrent(1, 1);
+        Form8->Open();
+    };
+    const double rename = Median(
+        5, [] { Form8->Rename(QStringLiteral("CD-00")); }, prepare);
+    if (ReadWhole(spread.path()).size() != master.size() + 100000) {
+        std::fprintf(stderr, "the rename did not write the disk's 100000 entries\n");
+        std::exit(1);
+    }
+    double remove = 0;
+    {
+        BoxCloser boxes;
+        remove = Median(
+            5, [] { Form8->BitBtn3Click(); }, prepare);
+    }
+    if (grid.RowCount() - 1 != 900000) {
+        std::fprintf(stderr, "the delete of the disk left %d rows\n", grid.RowCount() - 1);
+        std::exit(1);
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form4 = nullptr;
+    Form8 = nullptr;
+    QFile::remove(spread.path());
+
+    Row("scan", shelf.entries, open.first);
+    Row("disks open", shelf.entries, open.second);
+    Row("read+write+rename", spread.entries, copy);
+    Row("disk rename", spread.entries, rename);
+    Row("disk delete", spread.entries, remove);
+    ratios.emplace_back("disks-open/scan@1000000", open.ratio);
+    ratios.emplace_back("disk-rename/copy", rename / copy);
+    ratios.emplace_back("disk-delete/copy", remove / copy);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -1144,6 +1242,17 @@ int main(int argc, char* argv[]) {
     vcl::Application->Initialize();
     if (argc == 4 && std::strcmp(argv[1], "--rss") == 0)
         return MeasureRss(argv[2], argv[3]);
+    // The list of disks, and a disk renamed and deleted, alone.
+    if (argc == 2 && std::strcmp(argv[1], "--disks") == 0) {
+        QTemporaryDir root;
+        std::vector<std::pair<std::string, double>> ratios;
+        MeasureDisks(root.path(), ratios);
+        QDir::setCurrent(QDir::tempPath());
+        for (const auto& [name, value] : ratios)
+            Ratio(name, value);
+        return 0;
+    }
+
     // The disk window's listing alone.
     if (argc == 2 && std::strcmp(argv[1], "--disk") == 0) {
         QTemporaryDir root;
@@ -1663,6 +1772,7 @@ int main(int argc, char* argv[]) {
     MeasureDiskTree(root.path(), ratios);
     MeasureArchiveListing(root.path(), ratios);
     MeasureSelection(root, million, hundred, ratios);
+    MeasureDisks(root.path(), ratios);
 
     QDir::setCurrent(root.path());
     for (const auto& [name, value] : ratios)

@@ -9,8 +9,10 @@
 #include "vcl/PopupMenu.h"
 
 #include <QPoint>
+#include <QTimer>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +72,8 @@ public:
     bool ShowsSeveralDisks() const;
     bool ShowsOneDisk() const;
     void AddFromDisk();
+    // Ctrl+K, "Диски…": the list of disks.
+    void ShowDisks();
     void ImportCsvAsked();
     void ExportCsvAsked();
     void ShowKeys();
@@ -83,6 +87,15 @@ public:
     // by its number; 0 is the last one, which is what is left to show once an append is gone
     // and what it adds again.
     void KeepChange(textfile::Change change, int entry);
+
+    // After a change went into the file: the grid shows the file anew, by `show` or, when it
+    // is empty, by a refill. A file that cannot be read just then (another program holds
+    // it) does not undo what was written: the box says the change is in the file, the grid
+    // shows no entry meanwhile, and it is filled again as soon as the file can be read. True
+    // when the grid shows the file.
+    bool ShowWritten(const std::function<void()>& show);
+    // That box's text, for the failure's number.
+    static QString WrittenUnreadText(int errorCode);
 
     // The catalogue into a CSV file, in the order the grid shows it; and the entries of a CSV
     // file appended to the catalogue. Ctrl+E and Ctrl+I ask for the file's name first.
@@ -110,8 +123,12 @@ private:
     // Refills the grid after an undo or a redo and shows the entry its step names.
     void ShowChanged(int entry);
 
+    // A refill that the file refused after a change, tried again until it reads.
+    void RetryRefill();
+
     // This run's changes, each with the entry to show once it is taken or made again.
     textfile::History history_;
+    QTimer refillTimer_;
 };
 
 extern TForm1* Form1;

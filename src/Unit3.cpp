@@ -43,6 +43,7 @@ void TForm3::BitBtn1Click() {
     }
 
     // A number no row shows deletes nothing: the file is not even rewritten.
+    bool written = false;
     bool refill = true;
     if (found) {
         // Every entry the file holds is read and written back in one pass, but those whose
@@ -76,22 +77,26 @@ void TForm3::BitBtn1Click() {
             if (firstRemoved == 0)
                 std::from_chars(key.data(), key.data() + key.size(), firstRemoved);
             Form1->KeepChange(std::move(*change), firstRemoved);
+            written = true;
             asShown = asShown && entries == StoredRows(grid);
-            if (asShown && removed.empty()) {
-                refill = false;
-            } else if (asShown && DropRows(grid, removed)) {
-                refill = false;
-            }
+            refill = !(asShown && (removed.empty() || DropRows(grid, removed)));
         }
     }
 
-    if (refill) {
+    if (written) {
+        Form1->ShowWritten([&] {
+            if (refill) {
+                RefillGrid(grid, true);
+                NumberRows(grid);
+                return;
+            }
+            // Where the refill would leave it: the first row, at the top.
+            grid.SetTopRow(grid.FixedRows());
+            grid.SetCurrent(grid.Col(), grid.FixedRows());
+        });
+    } else {
         RefillGrid(grid, true);
         NumberRows(grid);
-    } else {
-        // Where the refill would leave it: the first row, at the top.
-        grid.SetTopRow(grid.FixedRows());
-        grid.SetCurrent(grid.Col(), grid.FixedRows());
     }
     Hide();
     Memo1->Lines().Clear();

@@ -220,6 +220,7 @@ void MainMenuTest::holdsTheCommandsWithTheirKeys() {
                                          "Сортировка\t",
                                          "-",
                                          "Добавить с диска…\tCtrl+D",
+                                         "Диски…\tCtrl+K",
                                          "Импорт из CSV…\tCtrl+I",
                                          "Экспорт в CSV…\tCtrl+E",
                                          "-",
@@ -365,7 +366,7 @@ void MainMenuTest::keysOpenTheMenuAtTheCurrentCell() {
     WaitForMenu();
     QCOMPARE(Menu().pos(), grid.viewport()->mapToGlobal(grid.CellRect(2, 3).bottomLeft()));
     QCOMPARE(grid.Row(), 3);
-    QCOMPARE(Menu().actions().size(), 22);
+    QCOMPARE(Menu().actions().size(), 23);
 }
 
 void MainMenuTest::escapeClosesTheMenuOnly() {
@@ -523,6 +524,8 @@ void MainMenuTest::f1ShowsEveryKey() {
                          "Ctrl+3 — упорядочить по диску, второй раз в обратном порядке.\n"
                          "Ctrl+4 — упорядочить по дате, второй раз в обратном порядке.\n"
                          "Ctrl+D — добавить по записи на каждую папку и файл диска или папки.\n"
+                         "Ctrl+K — список дисков: показать, переименовать или удалить диск "
+                         "целиком.\n"
                          "Ctrl+I — добавить записи из файла CSV.\n"
                          "Ctrl+E — выгрузить записи в файл CSV в порядке таблицы.\n"
                          "F1 — показать этот список клавиш.\n"

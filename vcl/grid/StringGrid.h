@@ -31,6 +31,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vcl {
 
@@ -209,6 +210,10 @@ public:
     bool QueryOrdered() const noexcept { return order_.QueryOrdered(); }
     // Called after the rows shown have changed by a filter, its end or a refill under it.
     std::function<void()> OnFilter;
+    // The stored rows a filter shows, in the order shown; none without one.
+    std::vector<int> FilteredDataRows() const { return order_.FilteredList(); }
+    // The cells as they are stored, for the queries over them.
+    const TCellStore& Cells() const noexcept { return cells_; }
 
 protected:
     void HeaderPressed(int col) override { SortByHeader(col); }
