@@ -28,3 +28,20 @@ std::optional<textfile::Change> RewriteEntries(std::span<const std::size_t> plac
                                                const textfile::EntryRewrite::Decide& decide) {
     return textfile::EntryRewrite::Run(RecordFileName, LinesPerEntry, places, decide);
 }
+
+std::optional<textfile::Change> RewriteEntries(std::span<const std::size_t> places,
+                                               const textfile::EntryRewrite::Decide& decide,
+                                               const textfile::EntryRewrite::Look& look) {
+    return textfile::EntryRewrite::Run(RecordFileName, LinesPerEntry, places, decide, look);
+}
+
+std::optional<textfile::Change> SiftEntries(const textfile::EntryRewrite::Keep& keep) {
+    std::optional<textfile::Change> change =
+        textfile::EntryRewrite::Sift(RecordFileName, LinesPerEntry, keep);
+    if (!change) {
+        textfile::TextFile file(RecordFileName);
+        if (OpenForReading(file))
+            file.Close();
+    }
+    return change;
+}

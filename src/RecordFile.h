@@ -26,3 +26,13 @@ void OpenForAppending(textfile::TextFile& file);
 // nothing was written.
 std::optional<textfile::Change> RewriteEntries(std::span<const std::size_t> places,
                                                const textfile::EntryRewrite::Decide& decide);
+// The same, while look sees every entry the file held, beside the rewrite (see
+// textfile::EntryRewrite::Run).
+std::optional<textfile::Change> RewriteEntries(std::span<const std::size_t> places,
+                                               const textfile::EntryRewrite::Decide& decide,
+                                               const textfile::EntryRewrite::Look& look);
+
+// Writes the record file anew with every entry it holds but those keep says false to, as
+// reading and writing back its entries would (see textfile::EntryRewrite::Sift). A missing
+// file is created empty instead, and then std::nullopt says nothing was written.
+std::optional<textfile::Change> SiftEntries(const textfile::EntryRewrite::Keep& keep);

@@ -3,7 +3,6 @@
 #include "RecordFile.h"
 
 #include "rows/DiskQuery.h"
-#include "rows/IntToStr.h"
 #include "rows/Repeats.h"
 #include "vcl/CodePageText.h"
 #include "vcl/grid/StringGrid.h"
@@ -86,7 +85,7 @@ bool DropDeletedRows(vcl::TStringGrid& grid, std::span<const std::size_t> entrie
     // A filter shows some rows only: a refill searches them anew.
     if (grid.Filtered() || grid.Filtering())
         return false;
-    const auto rows = static_cast<std::size_t>(grid.RowCount() - 1);
+    const std::size_t rows = StoredRows(grid);
     if (entries.empty() || entries.size() >= rows || entries.back() > rows)
         return false;
     textfile::TextFile file(RecordFileName);
@@ -117,13 +116,36 @@ bool DropDeletedRows(vcl::TStringGrid& grid, std::span<const std::size_t> entrie
     }
     same = same && file.Eof();
     file.Close();
-    if (!same)
-        return false;
+    return same && DropRows(grid, entries);
+}
 
+bool RowShows(const vcl::TStringGrid& grid, std::size_t entry,
+              std::span<const std::string_view> lines) {
+    if (entry == 0 || entry > StoredRows(grid))
+        return false;
+    // The rows are kept in the file's order: an entry's stored row is its number.
+    const int row = static_cast<int>(entry);
+    for (std::size_t line = 0; line < static_cast<std::size_t>(LinesPerEntry); ++line)
+        if (grid.DataCellView(EntryCol(line), row) !=
+            (line < lines.size() ? lines[line] : std::string_view()))
+            return false;
+    return true;
+}
+
+std::size_t StoredRows(const vcl::TStringGrid& grid) {
+    return static_cast<std::size_t>(std::max(0, grid.DataRowCount() - grid.FixedRows()));
+}
+
+bool DropRows(vcl::TStringGrid& grid, std::span<const std::size_t> entries) {
+    if (grid.Filtered() || grid.Filtering())
+        return false;
+    const std::size_t rows = StoredRows(grid);
+    if (entries.empty() || entries.size() >= rows || entries.back() > rows)
+        return false;
     const std::vector<int> dataRows(entries.begin(), entries.end());
     grid.DeleteRows(dataRows);
-    for (int row = dataRows.front(); row < grid.RowCount(); ++row)
-        grid.SetDataCell(0, row, vcl::IntToStr(row));
+    // The rows after the first one gone are numbered anew, each its place in the file.
+    grid.SetNumbers(0, dataRows.front());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 namespace vcl {
 class TStringGrid;
@@ -28,6 +29,19 @@ void ShowEntry(vcl::TStringGrid& grid, int entry);
 // the rows after them are numbered anew; true then. Otherwise (another program changed the
 // file meanwhile, or no row would be left) the grid is left as it was, to be filled anew.
 bool DropDeletedRows(vcl::TStringGrid& grid, std::span<const std::size_t> entries);
+
+// Whether the grid's row of the entry numbered `entry` shows its lines as reading gives them
+// (lines it lacks as empty texts), whatever order the rows are shown in.
+bool RowShows(const vcl::TStringGrid& grid, std::size_t entry,
+              std::span<const std::string_view> lines);
+
+// The rows the grid stores, one an entry, shown or not.
+std::size_t StoredRows(const vcl::TStringGrid& grid);
+
+// After the entries at these places (increasing) were deleted from a file known to have held
+// just the grid's rows: their rows go as DropDeletedRows lets them go, without the file read
+// again; false, and the grid as it was, where that cannot be (a filter, no row left).
+bool DropRows(vcl::TStringGrid& grid, std::span<const std::size_t> entries);
 
 // Tells a screen reader the order the rows are shown in: "по имени, по возрастанию" and the
 // like, nothing in the file's order; and then the filter, "отбор «текст»: 23 из 1000000",

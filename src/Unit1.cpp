@@ -317,7 +317,16 @@ void TForm1::DeleteSelected() {
         }
         return true;
     };
-    std::optional<textfile::Change> change = RewriteEntries(places, shown);
+    // Whether the file held just the grid's rows, looked at beside the rewrite: then only the
+    // deleted rows leave the grid, and the file is not read once more.
+    bool asShown = !grid.Filtered() && !grid.Filtering();
+    std::size_t looked = 0;
+    const auto look = [&](std::size_t entry, std::span<const std::string_view> lines) {
+        ++looked;
+        asShown = asShown && RowShows(grid, entry, lines);
+    };
+    std::optional<textfile::Change> change = RewriteEntries(places, shown, look);
+    asShown = asShown && looked == StoredRows(grid);
     const vcl::TGridRect selection = grid.Selection();
     if (!change) {
         RefillGrid(grid, true);
@@ -331,7 +340,7 @@ void TForm1::DeleteSelected() {
     // The grid's other rows stay where they are, in a sorted view too, as long as the file
     // holds just them; else it shows the file anew.
     const bool refilled = ShowWritten([&] {
-        if (!DropDeletedRows(grid, places)) {
+        if (!(asShown ? DropRows(grid, places) : DropDeletedRows(grid, places))) {
             RefillGrid(grid, true);
             NumberRows(grid);
         }

@@ -5,7 +5,11 @@
 #include "Unit1.h"
 
 #include <charconv>
+#include <cstddef>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 TForm3* Form3 = nullptr;
 
@@ -40,44 +44,56 @@ void TForm3::BitBtn1Click() {
 
     // A number no row shows deletes nothing: the file is not even rewritten.
     bool written = false;
+    bool refill = true;
     if (found) {
-        textfile::TextFile file(RecordFileName);
-        if (OpenForReading(file)) {
-            textfile::AnsiString line;
-            while (!file.Eof()) {
-                for (int i = 0; i < LinesPerEntry; ++i) {
-                    file.ReadLn(line);
-                    Memo1->Lines().Add(line);
-                }
-            }
-
-            file.Rewrite();
-            const vcl::TStringList& lines = Memo1->Lines();
-            // After an undo the grid shows the first copy that came back.
-            int firstRemoved = 0;
-            for (std::size_t i = 0; i < lines.Count(); i += LinesPerEntry) {
-                const std::string_view a = lines.Get(i);
-                const std::string_view b = lines.Get(i + 1);
-                const std::string_view c = lines.Get(i + 2);
-                if (a == name && b == disk && c == date) {
-                    if (firstRemoved == 0)
-                        firstRemoved = static_cast<int>(i / LinesPerEntry) + 1;
-                    continue;
-                }
-                file.WriteLn(a);
-                file.WriteLn(b);
-                file.WriteLn(c);
-            }
+        // Every entry the file holds is read and written back in one pass, but those whose
+        // three texts equal the search texts: every copy of the entry goes at once. A missing
+        // file is created empty.
+        int firstRemoved = 0;
+        std::vector<std::size_t> removed;
+        // Whether the file held just the grid's rows, in its order: then only the removed
+        // rows leave the grid, and no refill reads the file again.
+        bool asShown = !grid.Filtered() && !grid.Filtering();
+        std::size_t entries = 0;
+        std::optional<textfile::Change> change =
+            SiftEntries([&](std::size_t entry, std::span<const std::string_view> lines) {
+                ++entries;
+                asShown = asShown && RowShows(grid, entry, lines);
+                // An entry cut short by the end of the file has empty texts for the lines
+                // it lacks.
+                const auto text = [&lines](std::size_t line) {
+                    return line < lines.size() ? lines[line] : std::string_view();
+                };
+                if (text(0) != name || text(1) != disk || text(2) != date)
+                    return true;
+                // After an undo the grid shows the first copy that came back.
+                if (firstRemoved == 0)
+                    firstRemoved = static_cast<int>(entry);
+                removed.push_back(entry);
+                return false;
+            });
+        if (change) {
             // None of it was in the file: then the row the number was typed for.
             if (firstRemoved == 0)
                 std::from_chars(key.data(), key.data() + key.size(), firstRemoved);
-            Form1->KeepChange(file.CloseKeepingChange(), firstRemoved);
+            Form1->KeepChange(std::move(*change), firstRemoved);
             written = true;
+            asShown = asShown && entries == StoredRows(grid);
+            refill = !(asShown && (removed.empty() || DropRows(grid, removed)));
         }
     }
 
     if (written) {
-        Form1->ShowWritten(nullptr);
+        Form1->ShowWritten([&] {
+            if (refill) {
+                RefillGrid(grid, true);
+                NumberRows(grid);
+                return;
+            }
+            // Where the refill would leave it: the first row, at the top.
+            grid.SetTopRow(grid.FixedRows());
+            grid.SetCurrent(grid.Col(), grid.FixedRows());
+        });
     } else {
         RefillGrid(grid, true);
         NumberRows(grid);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -308,6 +309,174 @@ TEST_P(EntryRewriteTest, ChangesOnlyTheEntriesAndCanBeTakenBack) {
     EXPECT_TRUE(ReadBytes(kDataFile) == row.bytes);
 }
 
+// Which entries a sift keeps, by their number and their lines as reading gives them.
+struct Sifting {
+    const char* name;
+    bool (*keep)(std::size_t entry, const Lines& lines);
+};
+
+const Sifting kSiftings[] = {
+    {"all", [](std::size_t, const Lines&) { return true; }},
+    {"first_gone", [](std::size_t entry, const Lines&) { return entry != 1; }},
+    {"every_second_gone", [](std::size_t entry, const Lines&) { return entry % 2 == 1; }},
+    {"none", [](std::size_t, const Lines&) { return false; }},
+    // As the delete window does it: every entry of the same texts.
+    {"texts_of_the_second_gone",
+     [](std::size_t, const Lines& lines) {
+         return lines != Lines{"n2", "d2", "t"};
+     }},
+};
+
+// Reads every entry and writes back the kept ones line by line, each line as it was read:
+// what a sift must give byte for byte.
+std::string SiftedSlowly(const Sifting& sifting) {
+    textfile::TextFile file(kDataFile);
+    EXPECT_EQ(file.Reset(), 0);
+    std::vector<Lines> entries;
+    while (!file.Eof()) {
+        Lines lines(static_cast<std::size_t>(kLinesPerEntry));
+        for (std::string& line : lines)
+            file.ReadLn(line);
+        entries.push_back(std::move(lines));
+    }
+    file.Rewrite();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (sifting.keep(i + 1, entries[i]))
+            for (const std::string& line : entries[i])
+                file.WriteLn(line);
+    file.Close();
+    return ReadBytes(kDataFile);
+}
+
+class EntrySiftTest : public ::testing::TestWithParam<Rewrite> {
+protected:
+    ScratchDirectory folder_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, EntrySiftTest, ::testing::ValuesIn(Rewrites()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The one pass against reading the entries and writing them back, for each way of keeping
+// them: the same bytes, and the change taken back, put forward and taken back again.
+TEST_P(EntrySiftTest, GivesWhatReadingAndWritingBackGives) {
+    const std::string& bytes = GetParam().bytes;
+    for (const Sifting& sifting : kSiftings) {
+        SCOPED_TRACE(sifting.name);
+        WriteBytes(kDataFile, bytes);
+        const std::string expected = SiftedSlowly(sifting);
+
+        WriteBytes(kDataFile, bytes);
+        std::size_t next = 0;
+        const std::optional<textfile::Change> change = textfile::EntryRewrite::Sift(
+            kDataFile, kLinesPerEntry,
+            [&](std::size_t entry, std::span<const std::string_view> lines) {
+                EXPECT_EQ(entry, ++next);
+                // An entry cut short by the end of the data shows the lines it has.
+                Lines read(lines.begin(), lines.end());
+                EXPECT_LE(read.size(), static_cast<std::size_t>(kLinesPerEntry));
+                read.resize(static_cast<std::size_t>(kLinesPerEntry));
+                return sifting.keep(entry, read);
+            });
+        ASSERT_TRUE(change.has_value());
+        EXPECT_TRUE(ReadBytes(kDataFile) == expected);
+        EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+
+        EXPECT_TRUE(change->TakeBack(kDataFile));
+        EXPECT_TRUE(ReadBytes(kDataFile) == bytes);
+        EXPECT_TRUE(change->PutForward(kDataFile));
+        EXPECT_TRUE(ReadBytes(kDataFile) == expected);
+        EXPECT_TRUE(change->TakeBack(kDataFile));
+        EXPECT_TRUE(ReadBytes(kDataFile) == bytes);
+        EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+    }
+}
+
+// Put forward only onto the bytes that taking it back wrote.
+TEST(EntrySiftChecks, PutForwardOnlyAfterTakingBack) {
+    ScratchDirectory folder;
+    const std::string bytes = Entries(1, 3, "\n");
+    WriteBytes(kDataFile, bytes);
+    const std::optional<textfile::Change> change = textfile::EntryRewrite::Sift(
+        kDataFile, kLinesPerEntry,
+        [](std::size_t entry, std::span<const std::string_view>) { return entry != 2; });
+    ASSERT_TRUE(change.has_value());
+    const std::string sifted = Entries(1, 1) + Entries(3, 3);
+    EXPECT_EQ(ReadBytes(kDataFile), sifted);
+    // The old bytes, written back by someone else, are not known yet.
+    WriteBytes(kDataFile, bytes);
+    EXPECT_FALSE(change->PutForward(kDataFile));
+    EXPECT_EQ(ReadBytes(kDataFile), bytes);
+    WriteBytes(kDataFile, sifted);
+    EXPECT_TRUE(change->TakeBack(kDataFile));
+    // Changed after the undo: no redo.
+    WriteBytes(kDataFile, bytes + "x");
+    EXPECT_FALSE(change->PutForward(kDataFile));
+    WriteBytes(kDataFile, bytes);
+    EXPECT_TRUE(change->PutForward(kDataFile));
+    EXPECT_EQ(ReadBytes(kDataFile), sifted);
+}
+
+TEST(EntrySiftChecks, MissingFileIsNotCreated) {
+    ScratchDirectory folder;
+    bool asked = false;
+    const auto change = textfile::EntryRewrite::Sift(
+        kDataFile, kLinesPerEntry, [&](std::size_t, std::span<const std::string_view>) {
+            asked = true;
+            return true;
+        });
+    EXPECT_FALSE(change.has_value());
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(folder.Names().empty());
+}
+
+// What reading the file entry by entry gives, an entry cut short completed with empty texts.
+std::vector<Lines> ReadEntries() {
+    textfile::TextFile file(kDataFile);
+    EXPECT_EQ(file.Reset(), 0);
+    std::vector<Lines> entries;
+    while (!file.Eof()) {
+        Lines lines(static_cast<std::size_t>(kLinesPerEntry));
+        for (std::string& line : lines)
+            file.ReadLn(line);
+        entries.push_back(std::move(lines));
+    }
+    file.Close();
+    return entries;
+}
+
+// Looking beside the rewrite shows every entry of the file as it was, at a place or not, as
+// reading it gives them, and the rewrite writes what it writes without looking.
+TEST_P(EntryRewriteTest, LooksAtEveryEntryBesideTheRewrite) {
+    const Rewrite& row = GetParam();
+    WriteBytes(kDataFile, row.bytes);
+    const std::vector<Lines> expected = ReadEntries();
+    std::vector<Lines> seen;
+    std::vector<std::size_t> places;
+    for (const Step& step : row.steps)
+        places.push_back(step.entry);
+    std::size_t next = 0;
+    const std::optional<textfile::Change> change = textfile::EntryRewrite::Run(
+        kDataFile, kLinesPerEntry, places,
+        [&](std::size_t, std::span<const std::string_view>,
+            std::vector<std::string_view>& replacement) {
+            const Step& step = row.steps.at(next++);
+            replacement.assign(step.replacement.begin(), step.replacement.end());
+            return true;
+        },
+        [&](std::size_t entry, std::span<const std::string_view> lines) {
+            EXPECT_EQ(entry, seen.size() + 1);
+            Lines read(lines.begin(), lines.end());
+            read.resize(static_cast<std::size_t>(kLinesPerEntry));
+            seen.push_back(std::move(read));
+        });
+    EXPECT_EQ(change.has_value(), row.expected.has_value());
+    if (row.expected) {
+        EXPECT_TRUE(ReadBytes(kDataFile) == *row.expected);
+        EXPECT_TRUE(seen == expected);
+    }
+    EXPECT_EQ(folder_.Names(), std::vector<std::string>{kDataFile});
+}
+
 // A word changed in every entry of a long file costs the undo about that word, not the entries.
 TEST(EntryRewriteChecks, UndoKeepsOnlyWhatDiffers) {
     ScratchDirectory scratch;
@@ -492,44 +661,59 @@ TEST(EntryRewriteChecks, HeldFileIsASharingFailure) {
     EXPECT_EQ(ReadBytes(kDataFile), bytes);
 }
 
-// Every call of the file layer that the rewrite makes, failed in turn: the file stays as it
+// Every call of the file layer that each rewrite makes, failed in turn: the file stays as it
 // was and nothing is left beside it; once nothing fails, the rewrite is whole.
 TEST(EntryRewriteChecks, EveryFailureLeavesTheFileAsItWas) {
     ScratchDirectory folder;
     const std::string bytes = Entries(1, 3) + "\x1atail"s;
-    WriteBytes(kDataFile, bytes);
     const std::vector<std::size_t> places = {1, 3};
     const auto replace = [](std::size_t, std::span<const std::string_view>,
                             std::vector<std::string_view>& replacement) {
         replacement = {"N", "M", "O"};
         return true;
     };
-    const std::string expected = "N\r\nM\r\nO\r\n" + Entries(2, 2) + "N\r\nM\r\nO\r\n\x1atail"s;
+    const struct {
+        const char* name;
+        std::function<std::optional<textfile::Change>()> run;
+        std::string expected;
+    } rewrites[] = {
+        {"run",
+         [&] { return textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, places, replace); },
+         "N\r\nM\r\nO\r\n" + Entries(2, 2) + "N\r\nM\r\nO\r\n\x1atail"s},
+        {"sift",
+         [] {
+             return textfile::EntryRewrite::Sift(
+                 kDataFile, kLinesPerEntry,
+                 [](std::size_t entry, std::span<const std::string_view>) { return entry != 2; });
+         },
+         Entries(1, 1) + Entries(3, 3) + "\x1atail"s},
+    };
     using Call = textfile::FaultPlan::Call;
-    for (const Call call : {Call::Open, Call::Lock, Call::Read, Call::Write, Call::Sync,
-                            Call::Rename, Call::Close, Call::Status, Call::Permissions}) {
-        for (std::uint64_t k = 1;; ++k) {
-            WriteBytes(kDataFile, bytes);
-            textfile::FaultPlan plan;
-            plan.Fail(call, k, EIO);
-            std::optional<textfile::Change> change;
-            const int error = ErrorOf([&] {
-                change = textfile::EntryRewrite::Run(kDataFile, kLinesPerEntry, places, replace);
-            });
-            const bool injected = plan.Injected() > 0;
-            if (error != 0) {
-                EXPECT_TRUE(injected);
-                EXPECT_EQ(ReadBytes(kDataFile), bytes) << static_cast<int>(call) << " " << k;
+    for (const auto& rewrite : rewrites) {
+        SCOPED_TRACE(rewrite.name);
+        for (const Call call : {Call::Open, Call::Lock, Call::Read, Call::Write, Call::Sync,
+                                Call::Rename, Call::Close, Call::Status, Call::Permissions}) {
+            for (std::uint64_t k = 1;; ++k) {
+                WriteBytes(kDataFile, bytes);
+                textfile::FaultPlan plan;
+                plan.Fail(call, k, EIO);
+                std::optional<textfile::Change> change;
+                const int error = ErrorOf([&] { change = rewrite.run(); });
+                const bool injected = plan.Injected() > 0;
+                if (error != 0) {
+                    EXPECT_TRUE(injected);
+                    EXPECT_EQ(ReadBytes(kDataFile), bytes) << static_cast<int>(call) << " " << k;
+                    EXPECT_EQ(folder.Names(), std::vector<std::string>{kDataFile});
+                    continue;
+                }
+                // A failure that the rewrite could do without (the folder's flush after the
+                // rename) changes nothing of the outcome.
+                ASSERT_TRUE(change.has_value()) << static_cast<int>(call) << " " << k;
+                EXPECT_EQ(ReadBytes(kDataFile), rewrite.expected);
                 EXPECT_EQ(folder.Names(), std::vector<std::string>{kDataFile});
-                continue;
+                if (!injected)
+                    break;
             }
-            // A failure that the rewrite could do without (the folder's flush after the
-            // rename) changes nothing of the outcome.
-            ASSERT_TRUE(change.has_value()) << static_cast<int>(call) << " " << k;
-            EXPECT_EQ(ReadBytes(kDataFile), expected);
-            EXPECT_EQ(folder.Names(), std::vector<std::string>{kDataFile});
-            if (!injected)
-                break;
         }
     }
 }

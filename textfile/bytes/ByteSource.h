@@ -22,6 +22,8 @@ public:
     // Takes the first count bytes of what Peek returned; they stay where Peek showed them
     // until the next Peek.
     void Skip(std::size_t count) noexcept { at_ += count; }
+    // Whether the next Peek reads a new block into the buffer, over the bytes Peek showed.
+    [[nodiscard]] bool BlockUsedUp() const noexcept { return at_ == filled_; }
 
     // Where the next byte lies in the file.
     [[nodiscard]] FileOffset Offset() const noexcept {

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace textfile {
 
@@ -166,6 +167,12 @@ std::size_t SameTail(std::string_view a, std::string_view b, std::size_t most) n
 } // namespace
 
 void ByteEdits::Add(Kind kind, FileOffset first, FileOffset second) {
+    if (same_ > 0)
+        Push(Kind::Same, std::exchange(same_, 0), 0);
+    Push(kind, first, second);
+}
+
+void ByteEdits::Push(Kind kind, FileOffset first, FileOffset second) {
     if (lastFirst_ >= 0 && kind == lastKind_) {
         first += lastFirst_;
         second += lastSecond_;
@@ -183,7 +190,7 @@ void ByteEdits::Add(Kind kind, FileOffset first, FileOffset second) {
 void ByteEdits::Same(FileOffset length) {
     if (length <= 0)
         return;
-    Add(Kind::Same, length, 0);
+    same_ += length;
     sizeBefore_ += length;
     sizeAfter_ += length;
 }
@@ -219,11 +226,12 @@ void ByteEdits::Differ(std::string_view before, std::string_view after) {
     sizeAfter_ += static_cast<FileOffset>(after.size());
 }
 
-bool ByteEdits::Apply(Way way, NativeHandle from, NativeHandle to) const {
+bool ByteEdits::Apply(Way way, NativeHandle from, NativeHandle to,
+                      FollowingFingerprint* following) const {
     const bool forward = way == Way::Forward;
     // One byte more than the side holds, so that a longer file shows.
     ByteSource in(from, (forward ? sizeBefore_ : sizeAfter_) + 1);
-    ByteSink out(to);
+    ByteSink out(to, following);
     std::size_t beforeAt = 0;
     std::size_t afterAt = 0;
     std::size_t at = 0;
@@ -258,7 +266,7 @@ bool ByteEdits::Apply(Way way, NativeHandle from, NativeHandle to) const {
         if (!fits)
             return false;
     }
-    if (!in.Peek().empty())
+    if (!Copy(in, out, same_) || !in.Peek().empty())
         return false;
     out.Flush();
     return true;

@@ -9,6 +9,8 @@
 
 namespace textfile {
 
+class FollowingFingerprint;
+
 // How a file's bytes before a change became its bytes after it, in the few bytes that say so:
 // a stretch that stayed as it was by its length only, a run of lines whose LF became CR LF by
 // its length and count, and where anything else changed the bytes that went and the bytes that
@@ -40,12 +42,16 @@ public:
 
     // Writes the other side to the current position of to, made from the bytes of from, which
     // must be exactly the side the way starts from. False when they are not (then part of the
-    // other side may be written already); a failure to read or write raises EInOutError.
-    [[nodiscard]] bool Apply(Way way, NativeHandle from, NativeHandle to) const;
+    // other side may be written already); a failure to read or write raises EInOutError. A
+    // fingerprint that follows to is told how far it is written.
+    [[nodiscard]] bool Apply(Way way, NativeHandle from, NativeHandle to,
+                             FollowingFingerprint* following = nullptr) const;
 
 private:
     enum class Kind : std::uint8_t { Same, Relined, Swap };
+    // A step of another kind than Same, after the stretch that stayed the same before it.
     void Add(Kind kind, FileOffset first, FileOffset second);
+    void Push(Kind kind, FileOffset first, FileOffset second);
     // A swap of bytes that differ at both ends.
     void Differ(std::string_view before, std::string_view after);
 
@@ -57,6 +63,9 @@ private:
     FileOffset sizeBefore_ = 0;
     FileOffset sizeAfter_ = 0;
     bool relined_ = false;
+    // The bytes that stayed the same since the last step, which go into the steps only when
+    // a step of another kind comes: the last stretch of a file never does.
+    FileOffset same_ = 0;
     // The last step, which the next one of its kind merges with.
     std::size_t lastAt_ = 0;
     Kind lastKind_ = Kind::Same;

@@ -2,6 +2,7 @@
 
 #include "textfile/ErrorNumber.h"
 #include "textfile/InOutError.h"
+#include "textfile/fingerprint/FollowingFingerprint.h"
 #include "textfile/fingerprint/SpreadFingerprint.h"
 #include "textfile/io/Io.h"
 #include "textfile/io/TemporaryFile.h"
@@ -10,6 +11,8 @@
 #endif
 
 #include <fcntl.h>
+#include <memory>
+#include <system_error>
 #include <utility>
 
 namespace textfile {
@@ -23,11 +26,9 @@ Change Change::Appended(const Fingerprint& before, std::string added) noexcept {
     return change;
 }
 
-Change Change::Rewritten(const Fingerprint& before, const Fingerprint& after,
-                         ByteEdits edits) noexcept {
+Change Change::Rewritten(const Fingerprint& after, ByteEdits edits) noexcept {
     Change change;
     change.kind_ = Kind::Rewrite;
-    change.before_ = before;
     change.after_ = after;
     change.edits_ = std::move(edits);
     return change;
@@ -75,6 +76,7 @@ bool Change::TakeBackAppend(const std::string& name) const {
     std::string base;
     FileDescriptor folder;
     LockedFile current;
+    const Fingerprint& first = *before_;
     if (!Open(name, base, folder, current) || current.Size() != after_.size)
         return false;
 
@@ -82,14 +84,14 @@ bool Change::TakeBackAppend(const std::string& name) const {
     bool same = true;
     std::exception_ptr readFailure;
     const Fingerprint before = SpreadFingerprint::While(
-        current.Fd(), before_.size,
+        current.Fd(), first.size,
         [&] {
             std::string tail(added_.size(), '\0');
             std::size_t got = 0;
             while (got < tail.size()) {
                 const std::size_t read =
                     io::ReadAt(current.Fd(), tail.data() + got, tail.size() - got,
-                               before_.size + static_cast<FileOffset>(got));
+                               first.size + static_cast<FileOffset>(got));
                 if (read == 0)
                     break;
                 got += read;
@@ -99,16 +101,16 @@ bool Change::TakeBackAppend(const std::string& name) const {
         readFailure);
     if (readFailure)
         std::rethrow_exception(readFailure);
-    if (before != before_ || !same)
+    if (before != first || !same)
         return false;
 
-    io::Truncate(current.Fd(), before_.size);
+    io::Truncate(current.Fd(), first.size);
     try {
         io::Sync(current.Fd());
     } catch (...) {
         // Not known to be on disk: the file is given its added bytes back, as it was.
         try {
-            io::WriteAllAt(current.Fd(), added_, before_.size);
+            io::WriteAllAt(current.Fd(), added_, first.size);
         } catch (...) {
             // Then it stays cut, which is the file from before the append all the same.
         }
@@ -122,26 +124,31 @@ bool Change::PutForwardAppend(const std::string& name) const {
     std::string base;
     FileDescriptor folder;
     LockedFile current;
-    if (!Open(name, base, folder, current) || current.Size() != before_.size)
+    const Fingerprint& first = *before_;
+    if (!Open(name, base, folder, current) || current.Size() != first.size)
         return false;
-    if (SpreadFingerprint::Of(current.Fd(), before_.size) != before_)
+    if (SpreadFingerprint::Of(current.Fd(), first.size) != first)
         return false;
     try {
-        io::WriteAllAt(current.Fd(), added_, before_.size);
+        io::WriteAllAt(current.Fd(), added_, first.size);
         io::Sync(current.Fd());
     } catch (...) {
         // As any append that fails: cut back to what the file was.
-        io::CutBack(current.Fd(), before_.size);
+        io::CutBack(current.Fd(), first.size);
         throw;
     }
     return true;
 }
 
 // The file is made anew from its bytes and the edits, in a new file that replaces it, while it
-// hashes as the side the way starts from; only the rename waits for the comparison.
+// hashes as the side the way starts from; only the rename waits for the comparison. Going back
+// writes the bytes from before the change, which are hashed behind that writing, so that the
+// change can be put forward again onto just those bytes.
 bool Change::Remake(const std::string& name, ByteEdits::Way way) const {
     const bool forward = way == ByteEdits::Way::Forward;
-    const Fingerprint& from = forward ? before_ : after_;
+    if (forward && !before_)
+        return false;
+    const Fingerprint& from = forward ? *before_ : after_;
     std::string base;
     FileDescriptor folder;
     LockedFile current;
@@ -150,18 +157,34 @@ bool Change::Remake(const std::string& name, ByteEdits::Way way) const {
 
     TemporaryFile temporary;
     bool fits = false;
+    std::optional<Fingerprint> made;
     std::exception_ptr writeFailure;
     const auto work = [&] {
         TemporaryFile::RemoveLeftOvers(folder.Get(), base);
         temporary = TemporaryFile::Create(folder.Get(), base, current.Permissions());
-        fits = edits_.Apply(way, current.Fd(), temporary.Fd());
-        if (fits)
-            io::Sync(temporary.Fd());
+        std::unique_ptr<FollowingFingerprint> following;
+#if !defined(_WIN32)
+        // A Windows handle's position moves with every read at an offset: there the new file
+        // is read back once it is on disk instead.
+        if (!forward) {
+            try {
+                following = std::make_unique<FollowingFingerprint>(temporary.Fd());
+            } catch (const std::system_error&) {
+                // No thread to be had: read back once it is on disk, which is only slower.
+            }
+        }
+#endif
+        fits = edits_.Apply(way, current.Fd(), temporary.Fd(), following.get());
+        if (!fits)
+            return;
+        io::Sync(temporary.Fd());
+        if (following)
+            made = following->Finish();
+        else if (!forward)
+            made = Fingerprint::Of(temporary.Fd());
     };
-    // Each side is compared with a fingerprint of the kind it was taken with.
-    const Fingerprint now =
-        forward ? SpreadFingerprint::While(current.Fd(), from.size, work, writeFailure)
-                : Fingerprint::While(current.Fd(), work, writeFailure);
+    // Both sides are plain fingerprints.
+    const Fingerprint now = Fingerprint::While(current.Fd(), work, writeFailure);
     // A file that has changed has nothing to take, whatever else failed.
     if (now != from)
         return false;
@@ -178,6 +201,8 @@ bool Change::Remake(const std::string& name, ByteEdits::Way way) const {
     current = LockedFile();
 #endif
     temporary.Replace(base);
+    if (!forward)
+        before_ = made;
     return true;
 }
 

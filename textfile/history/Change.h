@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace textfile {
@@ -24,10 +25,11 @@ public:
     // Bytes added at the end of a file whose first before.size bytes stayed as they were;
     // before is a SpreadFingerprint of those.
     static Change Appended(const Fingerprint& before, std::string added) noexcept;
-    // A rewrite that changed the file as the edits say. before is a SpreadFingerprint of the
-    // whole file before it, after the plain fingerprint of the whole file it left.
-    static Change Rewritten(const Fingerprint& before, const Fingerprint& after,
-                            ByteEdits edits) noexcept;
+    // A rewrite that changed the file as the edits say; after is the plain fingerprint of the
+    // whole file it left. The file before it is not hashed by the rewrite: it is needed only
+    // to put the change forward again, which follows taking it back, and taking it back
+    // writes those very bytes, so they are hashed then, behind that writing.
+    static Change Rewritten(const Fingerprint& after, ByteEdits edits) noexcept;
 
     [[nodiscard]] bool IsKept() const noexcept { return kind_ != Kind::None; }
     // What it holds in memory, about.
@@ -60,7 +62,8 @@ private:
                      LockedFile& current);
 
     Kind kind_ = Kind::None;
-    Fingerprint before_;
+    // Of a rewrite: known once it was taken back (see Rewritten), so mutable.
+    mutable std::optional<Fingerprint> before_;
     Fingerprint after_;
     std::string added_;
     ByteEdits edits_;

@@ -36,6 +36,31 @@ public:
     // std::invalid_argument, and nothing is written.
     static std::optional<Change> Run(const std::string& name, int linesPerEntry,
                                      std::span<const std::size_t> places, const Decide& decide);
+
+    // Called once for every entry of the data, in order, with its lines as Decide is.
+    using Look = std::function<void(std::size_t entry, std::span<const std::string_view> lines)>;
+    // Runs as above, and meanwhile shows look every entry of the file as it was before, at a
+    // place or not: a caller that keeps the file's entries elsewhere (the rows of a grid)
+    // learns in the same time whether they still are what the file holds, without reading
+    // the file once more. look runs on a thread of its own where one can be had, beside
+    // decide, so it must only read what decide does not change. Where the file fails to read
+    // there, look sees no more entries (a count of those it saw tells), and the rewrite goes
+    // on. It has ended when Run returns or raises.
+    static std::optional<Change> Run(const std::string& name, int linesPerEntry,
+                                     std::span<const std::size_t> places, const Decide& decide,
+                                     const Look& look);
+
+    // Called once for every entry of the data, in order, with its lines as Decide is; true
+    // keeps the entry, false removes it.
+    using Keep = std::function<bool(std::size_t entry, std::span<const std::string_view> lines)>;
+    // One atomic, durable rewrite of the whole file as reading its entries and writing back
+    // those that keep says to keep gives it: every line ends in CR LF, lone CRs are gone, a
+    // text that begins with a Ctrl-Z gets a CR in front, an entry cut short by the end of the
+    // data is completed with empty lines, and the bytes from a Ctrl-Z where an entry would
+    // begin stay as they are. The entries kept as they stand are copied in bulk. Returns the
+    // change for the undo history, std::nullopt when the file is missing (nothing is
+    // written); an input/output failure raises EInOutError and leaves the file as it was.
+    static std::optional<Change> Sift(const std::string& name, int linesPerEntry, const Keep& keep);
 };
 
 } // namespace textfile

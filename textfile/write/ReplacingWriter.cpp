@@ -134,30 +134,22 @@ Change ReplacingWriter::CommitKeepingChange() {
         return {};
     }
 
-    // The old file is hashed on other threads while the new one is hashed behind the writing,
-    // or else read back while it goes to disk.
+    // The new file is hashed behind the writing, or else read back while it goes to disk; the
+    // old one only once the change is taken back (see Change::Rewritten).
     Fingerprint left;
-    std::exception_ptr failure;
-    const Fingerprint before = SpreadFingerprint::While(
-        old_.Fd(), old_.Size(),
-        [&] {
-            if (fingerprint_) {
-                left = fingerprint_->Finish();
-                return;
-            }
-            std::exception_ptr syncFailure;
-            left = Fingerprint::While(
-                temporary_.Fd(), [this] { io::Sync(temporary_.Fd()); }, syncFailure);
-            if (syncFailure)
-                std::rethrow_exception(syncFailure);
-        },
-        failure);
-    if (failure)
-        std::rethrow_exception(failure);
+    if (fingerprint_) {
+        left = fingerprint_->Finish();
+    } else {
+        std::exception_ptr syncFailure;
+        left = Fingerprint::While(
+            temporary_.Fd(), [this] { io::Sync(temporary_.Fd()); }, syncFailure);
+        if (syncFailure)
+            std::rethrow_exception(syncFailure);
+    }
     const FileOffset end = tailFrom_.value_or(old_.Size());
     ByteEdits edits = merge_->Finish(old_.Size() - end);
     Rename();
-    return Change::Rewritten(before, left, std::move(edits));
+    return Change::Rewritten(left, std::move(edits));
 }
 
 void ReplacingWriter::Rename() {

@@ -25,6 +25,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <span>
@@ -132,9 +133,11 @@ public:
         RowsFilled(old);
     }
 
-    // Writes every stored data row's number, counted from 0, into the column.
-    void SetNumbers(int col) {
-        cells_.SetNumbers(col, FixedRows());
+    // Writes every stored data row's number, counted from 0, into the column; from a stored
+    // row on, those before it left as they are.
+    void SetNumbers(int col) { SetNumbers(col, FixedRows()); }
+    void SetNumbers(int col, int fromDataRow) {
+        cells_.SetNumbers(col, std::max(fromDataRow, FixedRows()));
         if (!repaintRequested_)
             RequestRepaint();
     }
