@@ -567,12 +567,15 @@ void DisksWindowTest::changedFileIsNotOverwritten() {
 void DisksWindowTest::heldFileAfterTheChangeIsNoFailure_data() {
     QTest::addColumn<int>("action");
     QTest::addColumn<QByteArray>("after");
-    const QByteArray before("a\r\nX\r\n1\r\nb\r\nY\r\n2\r\nc\r\nX\r\n3\r\n");
+    // The deletes that saw the file hold just the grid's rows drop them from the grid, so no
+    // re-read follows them that a held file could meet.
+    QTest::addColumn<bool>("rereads");
     QTest::newRow("a disk renamed")
-        << 0 << QByteArray("a\r\nZ\r\n1\r\nb\r\nY\r\n2\r\nc\r\nZ\r\n3\r\n");
-    QTest::newRow("a disk deleted") << 1 << QByteArray("b\r\nY\r\n2\r\n");
-    QTest::newRow("the selection deleted") << 2 << QByteArray("c\r\nX\r\n3\r\n");
-    QTest::newRow("the delete window") << 3 << QByteArray("b\r\nY\r\n2\r\nc\r\nX\r\n3\r\n");
+        << 0 << QByteArray("a\r\nZ\r\n1\r\nb\r\nY\r\n2\r\nc\r\nZ\r\n3\r\n") << true;
+    QTest::newRow("a disk deleted") << 1 << QByteArray("b\r\nY\r\n2\r\n") << true;
+    QTest::newRow("the selection deleted") << 2 << QByteArray("c\r\nX\r\n3\r\n") << false;
+    QTest::newRow("the delete window")
+        << 3 << QByteArray("b\r\nY\r\n2\r\nc\r\nX\r\n3\r\n") << false;
 }
 
 // Another program holds the file from just after the rewrite on: each k is the first sharing
@@ -580,10 +583,12 @@ void DisksWindowTest::heldFileAfterTheChangeIsNoFailure_data() {
 void DisksWindowTest::heldFileAfterTheChangeIsNoFailure() {
     QFETCH(int, action);
     QFETCH(QByteArray, after);
+    QFETCH(bool, rereads);
     const QByteArray before("a\r\nX\r\n1\r\nb\r\nY\r\n2\r\nc\r\nX\r\n3\r\n");
     Start(before);
     vcl::TStringGrid& grid = *Form1->StringGrid1;
     bool met = false;
+    bool wentThrough = false;
     for (std::uint64_t k = 1; k < 50 && !met; ++k) {
         app_->WriteData(before);
         RefillGrid(grid, true);
@@ -622,8 +627,12 @@ void DisksWindowTest::heldFileAfterTheChangeIsNoFailure() {
             // The change is in: the box says so, not that something failed.
             QStringList texts = boxes.Texts();
             texts.removeIf([](const QString& text) { return text.endsWith('?'); });
-            if (texts.isEmpty())
+            if (texts.isEmpty()) {
+                // k lies past every lock the action takes: written, and nothing said.
+                wentThrough = true;
+                QCOMPARE(grid.Cell(1, 1), std::string(after.left(1).constData()));
                 break;
+            }
             met = true;
             QCOMPARE(texts, QStringList{Utf8("Изменение записано в файл, но прочитать его заново "
                                              "сейчас нельзя (I/O error 32): каталог будет "
@@ -638,7 +647,10 @@ void DisksWindowTest::heldFileAfterTheChangeIsNoFailure() {
         QCOMPARE(Undo(), QStringList());
         QCOMPARE(app_->ReadData(), before);
     }
-    QVERIFY2(met, "no k met the re-read after the rewrite");
+    if (rereads)
+        QVERIFY2(met, "no k met the re-read after the rewrite");
+    else
+        QVERIFY2(wentThrough, "no k let the rewrite through without a box");
 }
 
 void DisksWindowTest::screenReaderHearsTheRows() {
