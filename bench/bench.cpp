@@ -15,10 +15,11 @@
 #include "Unit6.h"
 #include "Unit7.h"
 
-#include "textfile/Change.h"
+#include "rows/TextFinder.h"
 #include "textfile/CodePage.h"
-#include "textfile/EntryRewrite.h"
 #include "textfile/TextFile.h"
+#include "textfile/history/Change.h"
+#include "textfile/write/EntryRewrite.h"
 #include "vcl/Application.h"
 #include "vcl/CheckBox.h"
 #include "vcl/CheckListBox.h"
@@ -26,7 +27,6 @@
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
 #include "vcl/grid/StringGrid.h"
-#include "vcl/grid/TextFinder.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

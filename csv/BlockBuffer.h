@@ -2,7 +2,7 @@
 
 #include "csv/BlockReadAhead.h"
 
-#include "textfile/ByteReader.h"
+#include "textfile/bytes/ByteReader.h"
 
 #include <cstddef>
 #include <memory>

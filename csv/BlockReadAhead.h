@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textfile/ByteReader.h"
+#include "textfile/bytes/ByteReader.h"
 
 #include <condition_variable>
 #include <cstddef>

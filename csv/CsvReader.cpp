@@ -8,7 +8,7 @@
 
 #include "textfile/CodePage.h"
 #include "textfile/InOutError.h"
-#include "textfile/Io.h"
+#include "textfile/io/Io.h"
 
 #include <algorithm>
 #include <cstring>

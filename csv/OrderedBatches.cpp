@@ -1,7 +1,7 @@
 #include "csv/OrderedBatches.h"
 
-#include "textfile/Io.h"
 #include "textfile/WorkerPool.h"
+#include "textfile/io/Io.h"
 
 #include <algorithm>
 #include <condition_variable>

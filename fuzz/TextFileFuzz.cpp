@@ -7,12 +7,12 @@
 
 #include "ScratchFolder.h"
 
-#include "textfile/Change.h"
-#include "textfile/EntryRewrite.h"
 #include "textfile/ErrorNumber.h"
-#include "textfile/History.h"
 #include "textfile/InOutError.h"
 #include "textfile/TextFile.h"
+#include "textfile/history/Change.h"
+#include "textfile/history/History.h"
+#include "textfile/write/EntryRewrite.h"
 
 #include <algorithm>
 #include <array>

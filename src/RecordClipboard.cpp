@@ -1,7 +1,7 @@
 #include "RecordClipboard.h"
 
 #include "csv/ClipboardTable.h"
-#include "textfile/Io.h"
+#include "textfile/io/Io.h"
 #include "vcl/Clipboard.h"
 #include "vcl/grid/StringGrid.h"
 

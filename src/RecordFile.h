@@ -1,8 +1,8 @@
 #pragma once
 
-#include "textfile/Change.h"
-#include "textfile/EntryRewrite.h"
 #include "textfile/TextFile.h"
+#include "textfile/history/Change.h"
+#include "textfile/write/EntryRewrite.h"
 
 #include <cstddef>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "RecordFile.h"
 
+#include "rows/IntToStr.h"
 #include "vcl/CodePageText.h"
-#include "vcl/grid/IntToStr.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <QStringList>

@@ -2,8 +2,8 @@
 
 #include "ui_Unit1.h"
 
-#include "textfile/Change.h"
-#include "textfile/History.h"
+#include "textfile/history/Change.h"
+#include "textfile/history/History.h"
 #include "vcl/Form.h"
 #include "vcl/PopupMenu.h"
 

@@ -3,9 +3,9 @@
 #include "RecordGrid.h"
 #include "Unit1.h"
 
+#include "rows/TextFinder.h"
 #include "vcl/Application.h"
 #include "vcl/grid/StringGrid.h"
-#include "vcl/grid/TextFinder.h"
 
 #include <QShowEvent>
 

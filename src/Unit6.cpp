@@ -5,10 +5,10 @@
 #include "Unit1.h"
 
 #include "disk/Volumes.h"
+#include "rows/SortKey.h"
 #include "textfile/InOutError.h"
 #include "vcl/Application.h"
 #include "vcl/CodePageText.h"
-#include "vcl/grid/SortKey.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <QAction>

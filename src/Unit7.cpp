@@ -4,10 +4,10 @@
 #include "RecordGrid.h"
 #include "Unit1.h"
 
-#include "textfile/EntryRewrite.h"
+#include "rows/TextReplacer.h"
+#include "textfile/write/EntryRewrite.h"
 #include "vcl/Application.h"
 #include "vcl/grid/StringGrid.h"
-#include "vcl/grid/TextReplacer.h"
 
 #include <QShowEvent>
 

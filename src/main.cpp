@@ -1,3 +1,4 @@
+#include "RecordFile.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -7,10 +8,25 @@
 #include "Unit7.h"
 
 #include "vcl/Application.h"
+#include "vcl/CommandLine.h"
+
+#include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationVersion(QStringLiteral(KARTOTEKA_VERSION));
+    // The catalogue is the data.txt of the folder the one argument names, else of the current
+    // one. --help, --version and a wrong command line end here, before there is any window.
+    const vcl::TCommandLine commandLine(argc, argv, QString::fromLatin1(RecordFileName));
+    if (commandLine.Action() != vcl::TCommandLine::TAction::Start) {
+        commandLine.Print();
+        return commandLine.ExitCode();
+    }
     vcl::TApplication application(argc, argv);
     vcl::Application->Initialize();
+    if (const QString refusal = commandLine.EnterFolder(); !refusal.isEmpty()) {
+        vcl::Application->ShowError(refusal);
+        return 1;
+    }
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form2);
     vcl::Application->CreateForm(Form3);

@@ -1,7 +1,7 @@
 #include "textfile/CodePage.h"
 
 #if defined(_WIN32)
-#include "textfile/win32/SystemCodePage.h"
+#include "textfile/io/win32/SystemCodePage.h"
 #endif
 
 #include <algorithm>

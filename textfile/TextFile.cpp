@@ -1,15 +1,15 @@
 #include "textfile/TextFile.h"
 
-#include "textfile/AppendPoint.h"
-#include "textfile/AppendingWriter.h"
-#include "textfile/Change.h"
 #include "textfile/ErrorNumber.h"
 #include "textfile/InOutError.h"
-#include "textfile/Io.h"
-#include "textfile/LineReader.h"
-#include "textfile/LockedFile.h"
-#include "textfile/ReplacingWriter.h"
-#include "textfile/TemporaryFile.h"
+#include "textfile/history/Change.h"
+#include "textfile/io/Io.h"
+#include "textfile/io/LockedFile.h"
+#include "textfile/io/TemporaryFile.h"
+#include "textfile/read/LineReader.h"
+#include "textfile/write/AppendPoint.h"
+#include "textfile/write/AppendingWriter.h"
+#include "textfile/write/ReplacingWriter.h"
 
 #include <fcntl.h>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "textfile/AnsiString.h"
-#include "textfile/LineBlocks.h"
-#include "textfile/LineCursor.h"
 #include "textfile/NativeHandle.h"
+#include "textfile/read/LineBlocks.h"
+#include "textfile/read/LineCursor.h"
 
 #include <memory>
 #include <optional>

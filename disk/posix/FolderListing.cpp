@@ -1,7 +1,7 @@
 #include "disk/FolderListing.h"
 
-#include "textfile/FaultPlan.h"
-#include "textfile/Io.h"
+#include "textfile/io/FaultPlan.h"
+#include "textfile/io/Io.h"
 
 #include <cerrno>
 #include <dirent.h>

@@ -1,8 +1,8 @@
 #include "disk/FolderListing.h"
 
 #include "textfile/ErrorNumber.h"
-#include "textfile/FaultPlan.h"
-#include "textfile/Io.h"
+#include "textfile/io/FaultPlan.h"
+#include "textfile/io/Io.h"
 
 #include <memory>
 #include <string_view>

@@ -9,7 +9,7 @@
 #include "Unit1.h"
 
 #include "csv/CsvReader.h"
-#include "textfile/FaultPlan.h"
+#include "textfile/io/FaultPlan.h"
 #include "vcl/Application.h"
 #include "vcl/grid/StringGrid.h"
 

@@ -8,7 +8,7 @@
 #include "Unit2.h"
 #include "Unit5.h"
 
-#include "textfile/FaultPlan.h"
+#include "textfile/io/FaultPlan.h"
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
 #include "vcl/Colors.h"

@@ -8,8 +8,8 @@
 #include "Unit1.h"
 #include "Unit7.h"
 
-#include "textfile/FaultPlan.h"
 #include "textfile/TextFile.h"
+#include "textfile/io/FaultPlan.h"
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
 #include "vcl/CheckBox.h"

@@ -6,7 +6,7 @@
 #include "csv/ERefusal.h"
 
 #include "textfile/ErrorNumber.h"
-#include "textfile/FaultPlan.h"
+#include "textfile/io/FaultPlan.h"
 
 #include <gtest/gtest.h>
 

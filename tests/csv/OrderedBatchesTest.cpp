@@ -2,8 +2,8 @@
 
 #include "csv/OrderedBatches.h"
 
-#include "textfile/Io.h"
 #include "textfile/WorkerPool.h"
+#include "textfile/io/Io.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,10 @@
 # appends exactly its CR LF lines, a delete by number rewrites the file without that entry,
 # a second program that holds data.txt makes the box say "I/O error 32.", captioned
 # "kartoteka", and the grid's context menu opens through the system's own keys and mouse, once,
-# and F1 lists the keys. Wine takes no Cyrillic from xdotool, so only ASCII is typed.
+# and F1 lists the keys. Then the argument, as Explorer gives a folder dropped on the program:
+# --help, --version and wrong command lines, a folder with spaces deeper than 260 characters
+# (an add and a delete there), a data.txt by a relative name, and the box for what is no
+# folder. Wine takes no Cyrillic from xdotool, so only ASCII is typed.
 set -euo pipefail
 
 program=$(realpath "${1:?usage: windows_program.sh KARTOTEKA.EXE HOLD_FILE.EXE}")
@@ -244,3 +247,162 @@ wait_gone kartoteka
 keys "$window" Escape
 expect_end
 echo "e2e windows: F1 shows the keys box"
+
+# A folder as the argument, as Explorer gives a folder dropped on kartoteka.exe: its full name,
+# quoted, from the wide command line. Started elsewhere, the program works in that folder and
+# makes nothing where it started.
+winpath() { local path=${1//\//\\}; echo "Z:$path"; }
+mkdir "$work/start"
+start_in() {
+    (cd "$work/start" && exec "${russian[@]}" wine "$program" "$@") >"$work/app.log" 2>&1 &
+    app_pid=$!
+}
+nothing_made() {
+    [[ -z "$(ls -A "$work/start")" ]] || fail "files were made where it started ($1): $(ls -A "$work/start")"
+}
+expect_exit() {
+    for _ in $(seq 1 300); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "the program did not end ($2)"
+    local status=0
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [[ $status -eq $1 ]] || fail "exit code $status, expected $1 ($2)"
+}
+
+# --help and --version on standard output with 0, a wrong command line on standard error
+# with 2, no window.
+for line in "--help|0|Usage: .*kartoteka.exe \[options\] \[folder\]" "--version|0|kartoteka [0-9.]*" \
+            "--bogus|2|" "one two|2|"; do
+    IFS='|' read -r arguments code printed <<<"$line"
+    status=0
+    # shellcheck disable=SC2086 # the words are the arguments
+    (cd "$work/start" && exec timeout 60 "${russian[@]}" wine "$program" $arguments) \
+        >"$work/out" 2>"$work/err" || status=$?
+    [[ $status -eq $code ]] || fail "'$arguments' ended with $status, expected $code"
+    if [[ -n "$printed" ]]; then
+        tr -d '\r' <"$work/out" | grep -qx "$printed" || fail "'$arguments' printed: $(cat "$work/out")"
+    else
+        [[ -s "$work/err" && ! -s "$work/out" ]] || fail "'$arguments' said: $(cat "$work/out" "$work/err")"
+    fi
+done
+nothing_made "--help, --version, wrong command lines"
+echo "e2e windows: --help and --version print with 0, a wrong command line ends with 2"
+
+# A folder with spaces, deeper than 260 characters: an add and a delete work on its data.txt.
+deep="$work/catalogues/my films"
+for letter in a b c d e; do deep+="/$(printf "$letter%.0s" $(seq 1 60))"; done
+mkdir -p "$deep"
+cp "$work/before" "$deep/data.txt"
+(($(winpath "$deep" | wc -c) > 261)) || fail "the deep folder is only $(winpath "$deep" | wc -c) characters long"
+start_in "$(winpath "$deep")"
+window=$(wait_for_window Form1)
+keys "$window" Tab space
+add=$(wait_for_window Form2)
+type_text "$add" "Deep"
+keys "$add" Tab
+type_text "$add" "Disk 4"
+keys "$add" Tab
+type_text "$add" "1.2.2010"
+keys "$add" Return
+{ cat "$work/before"; printf 'Deep\r\nDisk 4\r\n1.2.2010\r\n'; } >"$work/deep-added"
+for _ in $(seq 1 100); do
+    cmp -s "$work/deep-added" "$deep/data.txt" && break
+    sleep 0.1
+done
+cmp -s "$work/deep-added" "$deep/data.txt" || fail "the add in the deep folder did not append its lines"
+keys "$add" Tab Tab space
+wait_gone Form2
+keys "$window" Escape
+expect_exit 0 "Escape after the add in the deep folder"
+start_in "$(winpath "$deep")"
+window=$(wait_for_window Form1)
+keys "$window" Tab Tab space
+delete=$(wait_for_window Form3)
+keys "$delete" Tab Tab
+type_text "$delete" "1"
+keys "$delete" Escape
+{ printf 'Музыка\r\nДиск 2\r\n04.05.2006\r\nDeep\r\nDisk 4\r\n1.2.2010\r\n' | iconv -f UTF-8 -t CP1251; } \
+    >"$work/deep-deleted"
+for _ in $(seq 1 100); do
+    cmp -s "$work/deep-deleted" "$deep/data.txt" && break
+    sleep 0.1
+done
+cmp -s "$work/deep-deleted" "$deep/data.txt" || fail "the delete in the deep folder did not rewrite data.txt"
+wait_gone Form3
+keys "$window" Escape
+expect_exit 0 "Escape in the deep folder"
+[[ "$(ls -A "$deep")" == data.txt ]] || fail "files were left beside the deep data.txt: $(ls -A "$deep")"
+nothing_made "a deep folder"
+echo "e2e windows: a folder with spaces, deeper than 260 characters: an add and a delete worked on its data.txt"
+
+# Its data.txt by a relative name, not made yet: the start makes it there.
+mkdir "$work/catalogues/empty"
+start_in '..\catalogues\empty\DATA.TXT'
+window=$(wait_for_window Form1)
+[[ -f "$work/catalogues/empty/data.txt" && ! -s "$work/catalogues/empty/data.txt" ]] ||
+    fail "the start did not make an empty data.txt in the folder: $(ls -A "$work/catalogues/empty")"
+keys "$window" Escape
+expect_exit 0 "Escape in a new catalogue"
+nothing_made "a data.txt"
+echo "e2e windows: a folder's data.txt by a relative name, in capitals, was made there"
+
+# Cyrillic in the system's code page: wine makes such names only in a Russian UTF-8 locale,
+# made here for wine alone where the system has none.
+locale_path=()
+if ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; then
+    mkdir "$work/locale"
+    localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" >/dev/null 2>&1 &&
+        locale_path=("LOCPATH=$work/locale")
+fi
+if locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8' || [[ ${#locale_path[@]} -gt 0 ]]; then
+    films="$work/catalogues/Фильмы и музыка"
+    mkdir "$films"
+    cp "$work/before" "$films/data.txt"
+    (cd "$work/start" && exec "${russian[@]}" "${locale_path[@]}" wine "$program" "$(winpath "$films")") \
+        >"$work/app.log" 2>&1 &
+    app_pid=$!
+    window=$(wait_for_window Form1)
+    keys "$window" Escape
+    expect_exit 0 "Escape in a Cyrillic folder"
+    cmp -s "$work/before" "$films/data.txt" || fail "the Cyrillic folder's data.txt was changed"
+    [[ "$(ls -A "$films")" == data.txt ]] || fail "files were left beside the Cyrillic data.txt"
+    nothing_made "a Cyrillic folder"
+    echo "e2e windows: a folder named in Cyrillic and spaces worked"
+else
+    echo "e2e windows: skipped a folder named in Cyrillic: wine makes no such name without ru_RU.UTF-8"
+fi
+
+# What is no folder: the box says so in "kartoteka", before any window; OK ends with 1, and
+# nothing is made anywhere.
+echo notes >"$work/catalogues/notes.txt"
+refused() {
+    local argument=$1 said=$2 before
+    before=$(cd "$work/catalogues" && find . | LC_ALL=C sort)
+    start_in "$argument"
+    local box
+    box=$(wait_for_window kartoteka)
+    xdotool search --onlyvisible --name '^Form1$' >/dev/null 2>&1 &&
+        fail "a window was shown with the box for $argument"
+    keys "$box" ctrl+c
+    local copied="" expected
+    expected=$'---------------------------\nkartoteka\n---------------------------\n'"$said"$'\n'
+    for _ in $(seq 1 50); do
+        copied=$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)
+        [[ "$copied" == "$expected"* ]] && break
+        sleep 0.1
+    done
+    [[ "$copied" == "$expected"* ]] || fail "the box for $argument said: $copied"
+    keys "$box" Return
+    expect_exit 1 "the box for $argument"
+    [[ "$(cd "$work/catalogues" && find . | LC_ALL=C sort)" == "$before" ]] ||
+        fail "something was made for $argument"
+    nothing_made "$argument"
+}
+missing=$(winpath "$work/catalogues/missing")
+refused "$missing" "Папка «$missing» не найдена."
+refused '..\catalogues\missing\data.txt' "Папка «..\\catalogues\\missing» не найдена."
+refused '..\catalogues\notes.txt' "«..\\catalogues\\notes.txt» — не папка и не файл data.txt."
+echo "e2e windows: a missing folder and a file other than data.txt were refused in the box, with 1"

@@ -1,7 +1,7 @@
 #include "ScratchDirectory.h"
 
-#include "textfile/Change.h"
 #include "textfile/TextFile.h"
+#include "textfile/history/Change.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "OutsideOpening.h"
 #include "ScratchDirectory.h"
 
-#include "textfile/Change.h"
-#include "textfile/EntryRewrite.h"
-#include "textfile/FaultPlan.h"
+#include "textfile/history/Change.h"
+#include "textfile/io/FaultPlan.h"
+#include "textfile/write/EntryRewrite.h"
 
 #include <gtest/gtest.h>
 

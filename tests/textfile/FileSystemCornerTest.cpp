@@ -1,8 +1,8 @@
 #include "ScratchDirectory.h"
 
 #include "textfile/ErrorNumber.h"
-#include "textfile/FaultPlan.h"
 #include "textfile/TextFile.h"
+#include "textfile/io/FaultPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "ScratchDirectory.h"
 
-#include "textfile/Blake2b.h"
-#include "textfile/Fingerprint.h"
-#include "textfile/FollowingFingerprint.h"
-#include "textfile/LockedFile.h"
-#include "textfile/SpreadFingerprint.h"
+#include "textfile/fingerprint/Blake2b.h"
+#include "textfile/fingerprint/Fingerprint.h"
+#include "textfile/fingerprint/FollowingFingerprint.h"
+#include "textfile/fingerprint/SpreadFingerprint.h"
+#include "textfile/io/LockedFile.h"
 
 #include <gtest/gtest.h>
 

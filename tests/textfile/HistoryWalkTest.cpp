@@ -1,8 +1,8 @@
 #include "ScratchDirectory.h"
 
-#include "textfile/EntryRewrite.h"
-#include "textfile/History.h"
 #include "textfile/TextFile.h"
+#include "textfile/history/History.h"
+#include "textfile/write/EntryRewrite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ScratchDirectory.h"
 
-#include "textfile/Io.h"
 #include "textfile/TextFile.h"
 #include "textfile/WorkerPool.h"
+#include "textfile/io/Io.h"
 
 #include <gtest/gtest.h>
 

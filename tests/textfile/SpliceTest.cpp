@@ -1,8 +1,8 @@
 #include "ScratchDirectory.h"
 
-#include "textfile/Change.h"
-#include "textfile/FaultPlan.h"
 #include "textfile/TextFile.h"
+#include "textfile/history/Change.h"
+#include "textfile/io/FaultPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "ScratchDirectory.h"
 
-#include "textfile/Blake2b.h"
-#include "textfile/Change.h"
 #include "textfile/TextFile.h"
+#include "textfile/fingerprint/Blake2b.h"
+#include "textfile/history/Change.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vcl/grid/CellStore.h"
+#include "rows/CellStore.h"
 #include "vcl/grid/GridGeometry.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 // A grid's rows shown in another order than they are stored, and only some of them under a
 // filter: what reads and writes by row means then, the refill's pause of the order, rows added
 // and dropped, the find, and a filter's search in slices.
-#include "vcl/grid/RowFilter.h"
+#include "rows/RowFilter.h"
+#include "rows/TextFinder.h"
 #include "vcl/grid/StringGrid.h"
-#include "vcl/grid/TextFinder.h"
 
 #include <QTest>
 #include <QWidget>

@@ -1,10 +1,10 @@
 // The search of cells for a text: the vector search against the plain byte-at-a-time rule, the
 // case pairs of the code page, and rows of a cell store, where no text spans two cells.
 
-#include "vcl/grid/CaseFolding.h"
-#include "vcl/grid/CellStore.h"
+#include "rows/CaseFolding.h"
+#include "rows/CellStore.h"
+#include "rows/TextFinder.h"
 #include "vcl/grid/StringGrid.h"
-#include "vcl/grid/TextFinder.h"
 
 #include "textfile/CodePage.h"
 

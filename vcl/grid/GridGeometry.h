@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vcl/grid/CellStore.h"
-#include "vcl/grid/GridOrder.h"
+#include "rows/CellStore.h"
+#include "rows/GridOrder.h"
 
 #include <QRect>
 #include <QSize>

@@ -1,9 +1,9 @@
 #include "vcl/grid/GridPainter.h"
 
+#include "rows/CellStore.h"
+#include "rows/GridOrder.h"
 #include "vcl/CodePageText.h"
-#include "vcl/grid/CellStore.h"
 #include "vcl/grid/GridGeometry.h"
-#include "vcl/grid/GridOrder.h"
 #include "vcl/grid/GridSelection.h"
 
 #include <QFontMetricsF>

@@ -1,33 +1,27 @@
 #pragma once
 
 // The string grid and how its parts work together. TStringGrid is the control: its
-// properties, its events and the face the windows use. It owns one of each part and is the
-// only one that changes them; the parts never see the control, and calls go one way, from it
-// down:
-//   TCellStore      the cells as bytes (CellStore.h), searched by TTextFinder (TextFinder.h);
+// properties, its commands (sort, filter, delete) and the face the windows use. It is a
+// TGridView (GridView.h), the view: that owns one of each part, shows the rows and turns the
+// control's events into moves. The two are the only ones that change the parts; the parts
+// never see the control, and calls go one way, from it down:
+//   TCellStore      the cells as bytes (rows/CellStore.h), searched by TTextFinder;
 //   TGridGeometry   rows and columns to rectangles, the top row, the scroll range;
 //   TGridSelection  the current cell and the selected rectangle, and their notices;
 //   TGridOrder      the order the rows are shown in, sorted by a column or as stored, and
 //                   which of them a filter shows (the search is TRowFilter's);
 //   TGridPainter    draws the view from the four above;
-//   TGridInput      turns keys, mouse and wheel into moves, which the control carries out.
+//   TGridInput      turns keys, mouse and wheel into moves, which the view carries out.
 // Geometry and painter read the store (and the painter the selection) by reference, for as
-// long as the control lives; GridScrollBar is the control's scroll bar. TStringGridAccessible
+// long as the control lives; GridScrollBar is the view's scroll bar. TStringGridAccessible
 // presents the control to assistive technology through its public face, as a window would;
 // the control only installs its factory.
 
+#include "rows/CellFill.h"
 #include "textfile/AnsiString.h"
 #include "vcl/Colors.h"
-#include "vcl/grid/CellFill.h"
-#include "vcl/grid/CellStore.h"
-#include "vcl/grid/GridGeometry.h"
-#include "vcl/grid/GridInput.h"
-#include "vcl/grid/GridOrder.h"
-#include "vcl/grid/GridPainter.h"
-#include "vcl/grid/GridSelection.h"
+#include "vcl/grid/GridView.h"
 
-#include <QAbstractScrollArea>
-#include <QRect>
 #include <QString>
 #include <QTimer>
 
@@ -47,7 +41,7 @@ class TTextFinder;
 // bytes in compact storage and only the cells on screen are decoded and drawn, so millions
 // of rows cost little more than their bytes. Cells are never edited in place by the user: a
 // click makes a cell current, Shift+click, dragging and Shift+keys select a rectangle.
-class TStringGrid : public QAbstractScrollArea {
+class TStringGrid : public TGridView {
     Q_OBJECT
     Q_PROPERTY(int ColCount READ ColCount WRITE SetColCount)
     Q_PROPERTY(int RowCount READ RowCount WRITE SetRowCount)
@@ -62,13 +56,11 @@ public:
     explicit TStringGrid(QWidget* parent = nullptr);
     ~TStringGrid() override;
 
-    int ColCount() const noexcept { return cells_.ColCount(); }
     void SetColCount(int count);
     // Never below FixedRows + 1. Growing by one row is amortised constant time and redraws
     // nothing until the event loop runs. While a filter shows only some rows, they are the
     // rows counted; setting the count then shows every row in the stored order first, as
     // SuspendOrder does.
-    int RowCount() const noexcept { return order_.ShownRows(cells_.RowCount()); }
     void SetRowCount(int count) {
         // A load grows the grid a row at a time: that only marks the view as behind.
         if (count == cells_.RowCount() + 1 && !order_.Filtered()) {
@@ -80,9 +72,7 @@ public:
         }
         ResizeRows(count);
     }
-    int FixedCols() const noexcept { return geometry_.FixedCols(); }
     void SetFixedCols(int count);
-    int FixedRows() const noexcept { return geometry_.FixedRows(); }
     void SetFixedRows(int count);
 
     int DefaultRowHeight() const noexcept { return geometry_.RowHeight(); }
@@ -147,20 +137,10 @@ public:
             RequestRepaint();
     }
 
-    // The current cell and the selected rectangle (which holds the current cell).
-    int Col() const noexcept { return selection_.Col(); }
-    int Row() const noexcept { return selection_.Row(); }
-    void SetCurrent(int col, int row);
-    TGridRect Selection() const noexcept { return selection_.Rect(); }
     // Removes these stored rows (increasing, never all the scrollable ones; not while a filter
     // is on); the rows after them move up, and the rest are shown in the order they were,
     // sorted or not. The current cell stays at its place in the view, or goes to the last row.
     void DeleteRows(std::span<const int> dataRows);
-    // Makes the row's first scrollable cell current and selects that row alone, scrolling
-    // the least it must to show it, as a move by the keyboard does.
-    void SelectRow(int row);
-    // Selects every scrollable cell of every scrollable row; the current cell stays.
-    void SelectAll();
 
     // The first row from `from` up to, not including, `to` that holds the text in one of its
     // scrollable columns, or -1. The fixed columns are not searched. Rows are looked at in
@@ -216,76 +196,17 @@ public:
     // Called after the rows shown have changed by a filter, its end or a refill under it.
     std::function<void()> OnFilter;
 
-    // The first scrollable row in view, and how many scrollable rows fit wholly.
-    int TopRow() const noexcept { return geometry_.TopRow(); }
-    void SetTopRow(int row);
-    int VisibleRowCount() const;
-
-    // Where a cell is drawn, in viewport coordinates; empty when it is out of view.
-    QRect CellRect(int col, int row) const;
-    // The cell drawn at a viewport point, or -1 and -1 when there is none. A cell owns the
-    // grid lines to its right and below it.
-    void MouseToCell(int x, int y, int& col, int& row) const;
-
-    // A double click on a data cell, which it has made current.
-    std::function<void()> OnDblClick;
-    // Asks for the context menu: a right click gives its viewport point, the keyboard -1, -1.
-    std::function<void(const QPoint& mousePos)> OnContextPopup;
-
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void HeaderPressed(int col) override { SortByHeader(col); }
 
 private:
-    // The viewport's size as the geometry reckons with it, even before the first layout.
-    QSize ViewSize() const;
-    int ViewHeight() const;
-    int MaxTopRow() const { return geometry_.MaxTopRow(ViewHeight()); }
     void ResizeRows(int count);
     void RowsFilled(int oldCount);
-    void RowsAdded() {
-        if (!rangeDirty_ || !rangeUpdatePosted_)
-            MarkRangeDirty();
-        if (!repaintRequested_)
-            RequestRepaint();
-    }
-    void MoveCurrent(int col, int row, bool extend);
-    void ScrollIntoView(int row);
-    void ClampToCells();
-    void RequestRepaint();
-    void MarkRangeDirty();
-    void UpdateScrollRange();
-    // Puts the current cell back on its stored row after the order changed: where the view
-    // shows it still, or the same distance from the top as before.
-    void FollowRow(int dataRow, int offset);
     // The next slice of the running search, and the rows it found shown once it is done.
     void FilterSlice();
     void ShowFilterResult();
     void TellFiltered();
 
-    TCellStore cells_;
-    // Changes only mark these; the view catches up once, when the event loop runs. They sit
-    // beside the cells, which a load writes with them row after row.
-    bool repaintRequested_ = false;
-    bool rangeDirty_ = false;
-    bool rangeUpdatePosted_ = false;
-    bool syncingScrollBar_ = false;
-    TGridGeometry geometry_;
-    TGridSelection selection_;
-    TGridOrder order_;
-    TGridPainter painter_{cells_, order_, geometry_, selection_};
-    TGridInput input_;
     // Set when the rows are cut back while the order is suspended, for ResumeOrder.
     bool cutWhileSuspended_ = false;
     int resumeOffset_ = 0;

@@ -25,7 +25,7 @@
 #include <utility>
 
 #if defined(_WIN32)
-#include "textfile/FaultPlan.h"
+#include "textfile/io/FaultPlan.h"
 
 #include <windows.h>
 #else
