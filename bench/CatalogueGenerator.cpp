@@ -55,12 +55,17 @@ std::string CatalogueGenerator::Date() {
 }
 
 std::string CatalogueGenerator::Catalogue(std::size_t count) {
+    return Catalogue(count, [this](std::size_t) { return Disk(); });
+}
+
+std::string CatalogueGenerator::Catalogue(std::size_t count,
+                                          const std::function<std::string(std::size_t)>& disk) {
     std::string bytes;
     bytes.reserve(count * 52);
     for (std::size_t i = 0; i < count; ++i) {
         bytes += Name();
         bytes += "\r\n";
-        bytes += Disk();
+        bytes += disk(i);
         bytes += "\r\n";
         bytes += Date();
         bytes += "\r\n";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -12,6 +13,8 @@ public:
 
     // The bytes of a data.txt holding count entries.
     std::string Catalogue(std::size_t count);
+    // The same, with the disk of entry i (from 0) as the function gives it.
+    std::string Catalogue(std::size_t count, const std::function<std::string(std::size_t)>& disk);
 
 private:
     std::string Name();

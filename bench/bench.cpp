@@ -14,7 +14,9 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "Unit8.h"
 
+#include "rows/CaseFolding.h"
 #include "rows/TextFinder.h"
 #include "textfile/CodePage.h"
 #include "textfile/TextFile.h"
@@ -26,6 +28,7 @@
 #include "vcl/ComboBox.h"
 #include "vcl/Label.h"
 #include "vcl/LabeledEdit.h"
+#include "vcl/ListView.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <QAbstractButton>
@@ -46,6 +49,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -53,6 +57,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -564,6 +569,55 @@ void MeasureDiskListing(const QString& root, std::vector<std::pair<std::string, 
     ratios.emplace_back("disklist/stat@100000", statAndWindow.ratio);
 }
 
+// A zip of 10,000 files on a disk, read into the disk window with what is inside archives, as
+// the user would wait for it, against libarchive's own bsdtar listing it.
+void MeasureArchiveListing(const QString& root,
+                           std::vector<std::pair<std::string, double>>& ratios) {
+    constexpr std::size_t kFiles = 10000;
+    const QString folder = root + "/archives";
+    QDir().mkpath(folder);
+    const QString zip = folder + QString::fromUtf8("/Фильмы.zip");
+    // Made by Python, as the tests make theirs: the names in UTF-8, in folders of a hundred.
+    const char* script =
+        "import sys, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for i in range(int(sys.argv[2])):\n"
+        "        z.writestr('Сезон %d/Серия %d/Кадр %d.jpg' % (i // 1000, i // 100 % 10, i),\n"
+        "                   b'x' * (i % 200))\n";
+    if (QProcess::execute("python3",
+                          {"-c", QString::fromUtf8(script), zip, QString::number(kFiles)}) != 0) {
+        std::fprintf(stderr, "python3 could not make the zip\n");
+        std::exit(1);
+    }
+    vcl::Application->CreateForm(Form6);
+    Form6->CheckBox1->setChecked(true);
+    Form6->CheckBox2->setChecked(true);
+    const Pair bsdtarAndWindow = MedianPair(
+        9,
+        [&] {
+            QProcess bsdtar;
+            bsdtar.setStandardOutputFile(QProcess::nullDevice());
+            bsdtar.start("bsdtar", {"-tf", zip});
+            if (!bsdtar.waitForFinished(60000) || bsdtar.exitCode() != 0) {
+                std::fprintf(stderr, "bsdtar could not list the zip (libarchive-tools)\n");
+                std::exit(1);
+            }
+        },
+        [&] {
+            Form6->ChooseFolder(folder);
+            while (Form6->Reading())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        });
+    // The archive itself and what is in it.
+    if (Form6->CheckListBox1->Count() != static_cast<int>(kFiles + 1)) {
+        std::fprintf(stderr, "the disk window listed %d lines\n", Form6->CheckListBox1->Count());
+        std::exit(1);
+    }
+    Row("bsdtar -tf", kFiles, bsdtarAndWindow.first);
+    Row("disk window archive", kFiles, bsdtarAndWindow.second);
+    ratios.emplace_back("archive-list/bsdtar", bsdtarAndWindow.ratio);
+}
+
 // What any program pays to walk a tree with each file's size and time: readdir and stat,
 // and down into every folder.
 std::size_t StatTree(const std::string& path) {
@@ -808,6 +862,109 @@ void MeasureFilter(const Catalogue& thirty, const Catalogue& million,
     }
 }
 
+// A million entries, half of whose file names stand on two disks, the copies scattered over
+// the file, their paths of both systems and their letters in either case; the other half
+// each once.
+std::string RepeatsCatalogue(std::size_t count) {
+    const std::string plain = CatalogueGenerator(20270104).Catalogue(count);
+    std::vector<std::array<std::string_view, 3>> entries;
+    entries.reserve(count);
+    for (std::size_t at = 0; at < plain.size();) {
+        std::array<std::string_view, 3> entry;
+        for (std::string_view& line : entry) {
+            const std::size_t end = plain.find("\r\n", at);
+            line = std::string_view(plain).substr(at, end - at);
+            at = end + 2;
+        }
+        entries.push_back(entry);
+    }
+    std::vector<std::string> names(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        // Entry 2k + 1 of the first half copies entry 2k's name, on its own disk.
+        const bool copy = i < count / 2 && i % 2 == 1;
+        std::string name(entries[copy ? i - 1 : i][0]);
+        // The copy in the other case: the same file name to the find.
+        if (copy)
+            for (char& byte : name)
+                byte =
+                    static_cast<char>(vcl::CaseFolding::Other()[static_cast<unsigned char>(byte)]);
+        names[i] = (i % 2 == 0 ? "D:\\\xD4\xE8\xEB\xFC\xEC\xFB\\" : "/media/cdrom/") + name +
+                   (copy ? ".AVI" : ".avi");
+    }
+    std::vector<std::size_t> order(entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937_64(20270104));
+    std::string bytes;
+    bytes.reserve(plain.size() + count * 20);
+    for (const std::size_t i : order) {
+        bytes += names[i];
+        bytes += "\r\n";
+        bytes += entries[i][1];
+        bytes += "\r\n";
+        bytes += entries[i][2];
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// "На нескольких дисках" on a million entries, half of them on several disks, through the
+// main window's command, ready to paint, against sorting the same rows by name; and from the
+// key press to the painted grid.
+void MeasureRepeats(const QString& root, std::vector<std::pair<std::string, double>>& ratios) {
+    constexpr std::size_t kEntries = 1000000;
+    const Catalogue million{kEntries, root + "/repeats"};
+    QDir().mkpath(million.dir);
+    WriteWhole(million.path(), RepeatsCatalogue(kEntries));
+    QDir::setCurrent(million.dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form4);
+    Form1->Show();
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    std::vector<double> sorts;
+    std::vector<double> repeats;
+    std::vector<double> ratioList;
+    for (int round = 0; round < 7; ++round) {
+        Form1->ShowAll();
+        grid.SortBy(-1, false);
+        sorts.push_back(Seconds([&] { grid.SortBy(1, false); }));
+        grid.SortBy(-1, false);
+        repeats.push_back(Seconds([] { Form1->ShowSeveralDisks(); }));
+        ratioList.push_back(repeats.back() / sorts.back());
+    }
+    // Every entry of the first half is shown but the few pairs on the same disk by chance,
+    // and none of the second but by chance.
+    if (grid.FilteredRows() < static_cast<int>(kEntries / 2 - kEntries / 1000) ||
+        grid.FilteredRows() > static_cast<int>(kEntries / 2 + kEntries / 100)) {
+        std::fprintf(stderr, "the repeats showed %d rows\n", grid.FilteredRows());
+        std::exit(1);
+    }
+    const double key = Median(
+        7,
+        [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+            QApplication::sendEvent(&grid, &press);
+            QCoreApplication::processEvents();
+            grid.viewport()->repaint();
+        },
+        [] { Form1->ShowAll(); });
+    if (!Form1->ShowsSeveralDisks()) {
+        std::fprintf(stderr, "Ctrl+Shift+D showed no repeats\n");
+        std::exit(1);
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form4 = nullptr;
+    auto median = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    Row("sort by name", kEntries, median(sorts));
+    Row("repeats", kEntries, median(repeats));
+    Row("repeats from a key", kEntries, key);
+    ratios.emplace_back("repeats/sortname@1000000", median(ratioList));
+}
+
 // Loading each catalogue of 10,000 entries and more against counting its lines with memchr,
 // in turns; gives the load of 100,000 entries.
 double MeasureLoads(const std::vector<Catalogue>& catalogues,
@@ -980,6 +1137,102 @@ void MeasureRewrites(const QString& root, const Catalogue& empty, const Catalogu
     ratios.emplace_back("replace-rss/file", (replaceRss - rssEmpty) / fileSize);
 }
 
+// The list of disks on a million entries of 10,000 disks, a shelf catalogued disk after disk:
+// from Ctrl+K to the list painted, against counting the file's lines. Then a disk of 100,000
+// entries, every tenth of a million, renamed and deleted in the window, each against the
+// copy of the file.
+void MeasureDisks(const QString& root, std::vector<std::pair<std::string, double>>& ratios) {
+    CatalogueGenerator generator(20270104);
+    const Catalogue shelf{1000000, QDir(root).filePath("disks")};
+    QDir().mkpath(shelf.dir);
+    WriteWhole(shelf.path(), generator.Catalogue(shelf.entries, [](std::size_t entry) {
+        return "CD-" + std::to_string(entry / 100 + 1);
+    }));
+    QDir::setCurrent(shelf.dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form4);
+    vcl::Application->CreateForm(Form8);
+    Form1->Show();
+    QImage image(Form8->size(), QImage::Format_RGB32);
+    const QByteArray path = QFile::encodeName(shelf.path());
+    std::size_t lines = 0;
+    const Pair open = MedianPair(
+        7, [&] { lines = ScanLines(path.constData()); },
+        [&] {
+            Form8->Open();
+            QPainter painter(&image);
+            Form8->render(&painter);
+        },
+        [] { Form8->Hide(); });
+    CheckLines(lines, shelf.entries);
+    if (Form8->Disks().size() != 10000) {
+        std::fprintf(stderr, "the list showed %zu disks, not 10000\n", Form8->Disks().size());
+        std::exit(1);
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form4 = nullptr;
+    Form8 = nullptr;
+    QFile::remove(shelf.path());
+
+    const Catalogue spread{1000000, QDir(root).filePath("disk-rewrite")};
+    QDir().mkpath(spread.dir);
+    const std::string master = generator.Catalogue(spread.entries, [](std::size_t entry) {
+        return entry % 10 == 0 ? std::string("CD-0") : "CD-" + std::to_string(entry % 9000 + 1);
+    });
+    WriteWhole(spread.path(), master);
+    const QByteArray spreadPath = QFile::encodeName(spread.path());
+    const QString copyPath = QDir(root).filePath("disk-copy.txt");
+    const QByteArray copyPathBytes = QFile::encodeName(copyPath);
+    const double copy = Median(
+        5, [&] { CopyOver(spreadPath.constData(), copyPathBytes.constData()); },
+        [&] { WriteWhole(copyPath, master); });
+    QFile::remove(copyPath);
+    QDir::setCurrent(spread.dir);
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form4);
+    vcl::Application->CreateForm(Form8);
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    // The disk's first entry is current, so the list opens on it.
+    auto prepare = [&] {
+        WriteWhole(spread.path(), master);
+        RefillGrid(grid, true);
+        NumberRows(grid);
+        grid.SetCurrent(1, 1);
+        Form8->Open();
+    };
+    const double rename = Median(
+        5, [] { Form8->Rename(QStringLiteral("CD-00")); }, prepare);
+    if (ReadWhole(spread.path()).size() != master.size() + 100000) {
+        std::fprintf(stderr, "the rename did not write the disk's 100000 entries\n");
+        std::exit(1);
+    }
+    double remove = 0;
+    {
+        BoxCloser boxes;
+        remove = Median(
+            5, [] { Form8->BitBtn3Click(); }, prepare);
+    }
+    if (grid.RowCount() - 1 != 900000) {
+        std::fprintf(stderr, "the delete of the disk left %d rows\n", grid.RowCount() - 1);
+        std::exit(1);
+    }
+    vcl::Application->DestroyForms();
+    Form1 = nullptr;
+    Form4 = nullptr;
+    Form8 = nullptr;
+    QFile::remove(spread.path());
+
+    Row("scan", shelf.entries, open.first);
+    Row("disks open", shelf.entries, open.second);
+    Row("read+write+rename", spread.entries, copy);
+    Row("disk rename", spread.entries, rename);
+    Row("disk delete", spread.entries, remove);
+    ratios.emplace_back("disks-open/scan@1000000", open.ratio);
+    ratios.emplace_back("disk-rename/copy", rename / copy);
+    ratios.emplace_back("disk-delete/copy", remove / copy);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -989,12 +1242,24 @@ int main(int argc, char* argv[]) {
     vcl::Application->Initialize();
     if (argc == 4 && std::strcmp(argv[1], "--rss") == 0)
         return MeasureRss(argv[2], argv[3]);
+    // The list of disks, and a disk renamed and deleted, alone.
+    if (argc == 2 && std::strcmp(argv[1], "--disks") == 0) {
+        QTemporaryDir root;
+        std::vector<std::pair<std::string, double>> ratios;
+        MeasureDisks(root.path(), ratios);
+        QDir::setCurrent(QDir::tempPath());
+        for (const auto& [name, value] : ratios)
+            Ratio(name, value);
+        return 0;
+    }
+
     // The disk window's listing alone.
     if (argc == 2 && std::strcmp(argv[1], "--disk") == 0) {
         QTemporaryDir root;
         std::vector<std::pair<std::string, double>> ratios;
         MeasureDiskListing(root.path(), ratios);
         MeasureDiskTree(root.path(), ratios);
+        MeasureArchiveListing(root.path(), ratios);
         for (const auto& [name, value] : ratios)
             Ratio(name, value);
         return 0;
@@ -1033,6 +1298,17 @@ int main(int argc, char* argv[]) {
         ratios.emplace_back("filter-rss/file",
                             (ChildRss("filter", million.dir) - ChildRss("find", million.dir)) /
                                 size);
+        for (const auto& [name, value] : ratios)
+            Ratio(name, value);
+        return 0;
+    }
+
+    // The repeats alone.
+    if (argc == 2 && std::strcmp(argv[1], "--repeats") == 0) {
+        QTemporaryDir root;
+        std::printf("%-22s %9s %15s\n", "measure", "entries", "median");
+        std::vector<std::pair<std::string, double>> ratios;
+        MeasureRepeats(root.path(), ratios);
         for (const auto& [name, value] : ratios)
             Ratio(name, value);
         return 0;
@@ -1258,6 +1534,7 @@ int main(int argc, char* argv[]) {
     }
 
     MeasureFilter(thirty, million, ratios);
+    MeasureRepeats(root.path(), ratios);
 
     // One add through the add window, on a million entries and on ten.
     auto add = [](const Catalogue& catalogue) {
@@ -1493,7 +1770,9 @@ int main(int argc, char* argv[]) {
 
     MeasureDiskListing(root.path(), ratios);
     MeasureDiskTree(root.path(), ratios);
+    MeasureArchiveListing(root.path(), ratios);
     MeasureSelection(root, million, hundred, ratios);
+    MeasureDisks(root.path(), ratios);
 
     QDir::setCurrent(root.path());
     for (const auto& [name, value] : ratios)

@@ -21,7 +21,7 @@ FolderContents FolderContents::Failed(QString path, int error) {
 QDateTime FolderContents::Newest() const {
     std::optional<std::int64_t> newest;
     for (const FolderEntry& entry : entries_)
-        if (entry.Listed())
+        if (entry.Listed() && !entry.inArchive)
             newest = std::max(newest.value_or(entry.modified), entry.modified);
     return newest ? QDateTime::fromSecsSinceEpoch(*newest) : QDateTime();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "disk/ArchiveListing.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -34,9 +36,16 @@ struct FolderEntry {
     int error = 0;
     // A subfolder of a tree on a file system of its own, which the walk does not enter.
     bool otherFileSystem = false;
+    // A file inside an archive of the tree, named by the archive's path and then its own.
+    bool inArchive = false;
+    // A line after an archive's own entry and what of it was listed, named as the archive:
+    // why its contents, or the rest of them, could not be listed.
+    ArchiveFault archiveFault = ArchiveFault::None;
 
-    // Whether the entry is a thing of the disk, not a note about a folder.
-    bool Listed() const noexcept { return error == 0 && !otherFileSystem; }
+    // Whether the entry is a thing of the disk, not a note about a folder or an archive.
+    bool Listed() const noexcept {
+        return error == 0 && !otherFileSystem && archiveFault == ArchiveFault::None;
+    }
 };
 
 // What reading a folder found, in the program's order of names: at the top level the
@@ -60,7 +69,8 @@ public:
     int Error() const noexcept { return error_; }
     // The tree held more files than the list takes.
     bool Truncated() const noexcept { return truncated_; }
-    // The newest modification among the listed entries; invalid when there are none.
+    // The newest modification among the listed entries, those inside archives aside (an
+    // archive's own date counts); invalid when there are none.
     QDateTime Newest() const;
 
 private:

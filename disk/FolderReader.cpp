@@ -33,7 +33,7 @@ FolderReader::~FolderReader() {
     Cancel();
 }
 
-void FolderReader::Read(const QString& folder, bool wholeTree) {
+void FolderReader::Read(const QString& folder, bool wholeTree, bool archives) {
     Cancel();
     auto job = std::make_shared<Job>();
     job_ = job;
@@ -43,15 +43,17 @@ void FolderReader::Read(const QString& folder, bool wholeTree) {
     // runs nothing once the reader has gone.
     ++running;
     try {
-        Detached::Run([reader = this, job, mailbox = mailbox_, folder, wholeTree, order = Order] {
+        Detached::Run([reader = this, job, mailbox = mailbox_, folder, wholeTree, archives,
+                       order = Order] {
             // Counted until the walk is over, whatever way it ends.
             const struct Done {
                 ~Done() { --running; }
             } done;
             const TreeWalk::Progress progress{[&job] { return job->stopped.load(); }, &job->count};
             auto contents = std::make_shared<FolderContents>(
-                wholeTree ? TreeWalk::Whole(folder, order, progress)
-                          : TreeWalk::Top(folder, order, progress));
+                wholeTree
+                    ? TreeWalk::Whole(folder, order, progress, FolderContents::kMostFiles, archives)
+                    : TreeWalk::Top(folder, order, progress));
             if (job->stopped.load())
                 return;
             // A result that is overtaken on the way is dropped there.

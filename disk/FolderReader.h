@@ -30,9 +30,9 @@ public:
     FolderReader(const FolderReader&) = delete;
     FolderReader& operator=(const FolderReader&) = delete;
 
-    // Starts reading the folder, its top level or its whole tree; whatever was being read
-    // before is given up.
-    void Read(const QString& folder, bool wholeTree = false);
+    // Starts reading the folder, its top level or its whole tree, with what is inside its
+    // archives or without; whatever was being read before is given up.
+    void Read(const QString& folder, bool wholeTree = false, bool archives = false);
     // Gives up the read under way, if any.
     void Cancel();
     bool Reading() const noexcept { return job_ != nullptr; }

@@ -1,5 +1,6 @@
 #include "disk/TreeWalk.h"
 
+#include "disk/ArchiveListing.h"
 #include "disk/FolderListing.h"
 #include "disk/Volumes.h"
 
@@ -71,8 +72,9 @@ void Sort(std::vector<Named>& names) {
 
 class Walk {
 public:
-    Walk(const SortKey& key, const TreeWalk::Progress& progress, std::size_t mostFiles)
-        : key_(key), progress_(progress), mostFiles_(mostFiles) {}
+    Walk(const SortKey& key, const TreeWalk::Progress& progress, std::size_t mostFiles,
+         bool archives)
+        : key_(key), progress_(progress), mostFiles_(mostFiles), archives_(archives) {}
 
     // relative is the folder's path from the top on, ending in a separator, or empty there.
     void Folder(const std::string& native, const QString& relative) {
@@ -106,12 +108,14 @@ public:
         Sort(files);
         Sort(folders);
 
+        std::string base = native;
+        // A disk's root ends in a separator already.
+        if (!base.empty() && base.back() != FolderListing::kSeparator && base.back() != '/')
+            base += FolderListing::kSeparator;
         const NameFit folderFit = FitOf(relative);
         for (const Named& file : files) {
-            if (entries_.size() - notes_ >= mostFiles_) {
-                truncated_ = true;
+            if (!Room())
                 return;
-            }
             const FolderItem& item = items[file.item];
             FolderEntry& entry = entries_.emplace_back();
             entry.name = relative + file.name;
@@ -119,13 +123,16 @@ public:
             entry.isLink = item.isLink;
             entry.size = item.size;
             entry.modified = item.modified;
-            if (progress_.count != nullptr)
-                progress_.count->fetch_add(1, std::memory_order_relaxed);
+            Counted();
+            // An empty file holds nothing; nor is a pipe or a device that bears an archive's
+            // name read, which could hold the reading for good.
+            if (archives_ && !item.isLink && item.size > 0 &&
+                ArchiveListing::LooksLikeArchive(item.name)) {
+                Archive(base + item.name, entries_.back().name, entries_.back().fit);
+                if (truncated_ || progress_.stopped())
+                    return;
+            }
         }
-        std::string base = native;
-        // A disk's root ends in a separator already.
-        if (!base.empty() && base.back() != FolderListing::kSeparator && base.back() != '/')
-            base += FolderListing::kSeparator;
         for (const Named& folder : folders)
             Folder(base + items[folder.item].name,
                    relative + folder.name + QLatin1Char(FolderListing::kSeparator));
@@ -135,6 +142,46 @@ public:
     bool Truncated() const noexcept { return truncated_; }
 
 private:
+    // Whether another file may be listed; once not, the list says it was cut short.
+    bool Room() {
+        if (entries_.size() - notes_ < mostFiles_)
+            return true;
+        truncated_ = true;
+        return false;
+    }
+
+    void Counted() {
+        if (progress_.count != nullptr)
+            progress_.count->fetch_add(1, std::memory_order_relaxed);
+    }
+
+    // The files inside the archive just listed, after it. Its path is a copy: the list grows.
+    void Archive(const std::string& native, const QString path, NameFit fit) {
+        const QString inside = path + QLatin1Char(FolderListing::kSeparator);
+        const ArchiveListing::Outcome outcome = ArchiveListing::Read(
+            native,
+            [&](ArchiveItem&& item) {
+                if (!Room())
+                    return false;
+                FolderEntry& entry = entries_.emplace_back();
+                entry.fit = Worse(fit, FitOf(item.name));
+                entry.name = inside + item.name;
+                entry.inArchive = true;
+                entry.size = item.size;
+                Counted();
+                return true;
+            },
+            progress_.stopped);
+        if (outcome.fault == ArchiveFault::None)
+            return;
+        ++notes_;
+        FolderEntry& note = entries_.emplace_back();
+        note.name = path;
+        note.fit = fit;
+        note.archiveFault = outcome.fault;
+        note.error = outcome.error;
+    }
+
     // A line about a subfolder, named by its path without the separator at its end.
     FolderEntry& Note(const QString& relative) {
         ++notes_;
@@ -148,6 +195,7 @@ private:
     const SortKey& key_;
     const TreeWalk::Progress& progress_;
     std::size_t mostFiles_;
+    bool archives_;
     std::uint64_t device_ = 0;
     std::vector<FolderEntry> entries_;
     std::size_t notes_ = 0;
@@ -191,8 +239,8 @@ FolderContents TreeWalk::Top(const QString& folder, const SortKey& key, const Pr
 }
 
 FolderContents TreeWalk::Whole(const QString& folder, const SortKey& key, const Progress& progress,
-                               std::size_t mostFiles) {
-    Walk walk(key, progress, mostFiles);
+                               std::size_t mostFiles, bool archives) {
+    Walk walk(key, progress, mostFiles, archives);
     try {
         walk.Folder(NativeName(folder), QString());
     } catch (const textfile::EInOutError& failure) {

@@ -34,9 +34,14 @@ public:
     // system's separator: a folder's files in name order, then each of its subfolders' in
     // name order. Links to folders are listed, not followed; nor is a file system mounted
     // below. A subfolder that cannot be read is one entry with the failure's number. At most
-    // mostFiles files, after which the contents say they were cut short.
+    // mostFiles files, after which the contents say they were cut short. With archives, each
+    // archive is followed by the files inside it, named by their paths after the archive's,
+    // in the archive's order; archives inside are files of it, not entered. Those count
+    // towards mostFiles too. An archive that cannot be listed, or not to its end, is followed
+    // by a line that says why.
     static FolderContents Whole(const QString& folder, const SortKey& key, const Progress& progress,
-                                std::size_t mostFiles = FolderContents::kMostFiles);
+                                std::size_t mostFiles = FolderContents::kMostFiles,
+                                bool archives = false);
 };
 
 } // namespace disk

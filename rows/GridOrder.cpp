@@ -2,6 +2,7 @@
 
 #include "rows/CellStore.h"
 #include "rows/RowFilter.h"
+#include "rows/RowQuery.h"
 
 #include <algorithm>
 #include <bit>
@@ -31,7 +32,9 @@ void TGridOrder::SetKind(int col, TSortKind kind) {
 }
 
 void TGridOrder::Sort(const TCellStore& cells, int col, bool descending, int firstRow) {
-    if (suspended_ && !filterText_.empty()) {
+    // Any sort, the stored order too, replaces the query's own order.
+    ownOrder_ = false;
+    if (suspended_ && (!filterText_.empty() || query_)) {
         // The filter is searched again on resuming, and the sort with it.
         col_ = col < 0 || col >= cells.ColCount() ? -1 : col;
         descending_ = col_ >= 0 && descending;
@@ -61,7 +64,7 @@ void TGridOrder::Sort(const TCellStore& cells, int col, bool descending, int fir
 }
 
 void TGridOrder::Suspend() noexcept {
-    if (col_ < 0 && filterText_.empty())
+    if (col_ < 0 && filterText_.empty() && !query_)
         return;
     suspended_ = true;
     stored_ = {};
@@ -71,8 +74,11 @@ void TGridOrder::Suspend() noexcept {
 }
 
 void TGridOrder::Suspend(std::string_view filterText) {
+    // A text searched for is the one filter from now on; without one a query stays.
+    if (!filterText.empty())
+        DropQuery();
     filterText_.assign(filterText);
-    if (filterText_.empty()) {
+    if (filterText_.empty() && !query_) {
         view_ = {};
         viewFirstRow_ = 0;
         // Nothing is left to resume.
@@ -88,6 +94,10 @@ void TGridOrder::Resume(const TCellStore& cells, int firstRow, int firstCol, int
     suspended_ = false;
     if (col_ >= 0)
         Sort(cells, col_, descending_, firstRow);
+    if (query_) {
+        RunQuery(cells, firstRow);
+        return;
+    }
     if (filterText_.empty())
         return;
     TRowFilter filter(filterText_, firstCol, lastCol, firstRow, cells.RowCount());
@@ -98,8 +108,73 @@ void TGridOrder::Resume(const TCellStore& cells, int firstRow, int firstCol, int
 
 void TGridOrder::ShowFound(std::string_view text, const std::vector<std::uint64_t>& found,
                            int firstRow) {
-    suspended_ = false;
+    DropQuery();
     filterText_.assign(text);
+    ShowRows(found, firstRow);
+}
+
+void TGridOrder::ShowQuery(std::shared_ptr<const TRowQuery> query, const TCellStore& cells,
+                           int firstRow) {
+    filterText_.clear();
+    DropQuery();
+    query_ = std::move(query);
+    if (!query_) {
+        ShowAll();
+        return;
+    }
+    if (query_->Ordered()) {
+        ownOrder_ = true;
+        col_ = -1;
+        descending_ = false;
+        stored_ = {};
+        shown_ = {};
+    }
+    if (!suspended_)
+        RunQuery(cells, firstRow);
+}
+
+void TGridOrder::RunQuery(const TCellStore& cells, int firstRow) {
+    const int rows = cells.RowCount();
+    firstRow = std::clamp(firstRow, 0, rows);
+    const std::vector<int> given = query_->Rows(cells, firstRow);
+    std::vector<std::uint64_t> found((static_cast<std::size_t>(rows) + 63) / 64);
+    for (const int row : given)
+        if (row >= firstRow && row < rows)
+            found[static_cast<std::size_t>(row) / 64] |= std::uint64_t{1}
+                                                         << (static_cast<unsigned>(row) % 64);
+    if (ownOrder_) {
+        // As a sort by the query would place them: the fixed rows, those it hides in the
+        // stored order, so that a hidden row's place is before all it shows, and then its
+        // rows in its order.
+        std::vector<int> stored;
+        stored.reserve(static_cast<std::size_t>(rows));
+        for (int row = 0; row < rows; ++row)
+            if (row < firstRow ||
+                ((found[static_cast<std::size_t>(row) / 64] >> (row % 64)) & 1u) == 0)
+                stored.push_back(row);
+        for (const int row : given)
+            if (row >= firstRow && row < rows)
+                stored.push_back(row);
+        // A query that gave a row twice is taken at its first place only.
+        if (stored.size() == static_cast<std::size_t>(rows))
+            Map(std::move(stored));
+        else
+            ownOrder_ = false;
+    }
+    ShowRows(found, firstRow);
+}
+
+void TGridOrder::DropQuery() noexcept {
+    query_.reset();
+    if (ownOrder_) {
+        ownOrder_ = false;
+        stored_ = {};
+        shown_ = {};
+    }
+}
+
+void TGridOrder::ShowRows(const std::vector<std::uint64_t>& found, int firstRow) {
+    suspended_ = false;
     firstRow = std::max(firstRow, 0);
     // The rows found from firstRow on, counted from the bits, so that the list is made at its
     // size and written in place.
@@ -140,6 +215,7 @@ void TGridOrder::ShowFound(std::string_view text, const std::vector<std::uint64_
 
 void TGridOrder::ShowAll() noexcept {
     filterText_.clear();
+    DropQuery();
     view_ = {};
     viewFirstRow_ = 0;
     if (col_ < 0)
@@ -170,10 +246,9 @@ void TGridOrder::Refilter() {
     for (std::size_t at = static_cast<std::size_t>(viewFirstRow_); at < view_.size(); ++at)
         found[static_cast<std::size_t>(view_[at]) / 64] |=
             std::uint64_t{1} << (static_cast<unsigned>(view_[at]) % 64);
-    const std::string text = filterText_;
     const int firstRow = viewFirstRow_;
     view_ = {};
-    ShowFound(text, found, firstRow);
+    ShowRows(found, firstRow);
 }
 
 void TGridOrder::Resize(int rows) {

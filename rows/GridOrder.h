@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,10 +13,13 @@
 namespace vcl {
 
 class TCellStore;
+class TRowQuery;
 class TTextFinder;
 
 // The order a grid shows its rows in: the stored order, or sorted by one column; and which of
-// them it shows: every row, or only those a filter found (TRowFilter), in that order. Rows are
+// them it shows: every row, or only those a filter found, in that order. A filter is a text
+// searched for (TRowFilter) or a query (TRowQuery), one at a time; a query with an order of
+// its own shows its rows in that order until a sort replaces it. Rows are
 // kept where they are stored; the order maps each shown row to its stored one and back, so
 // that finding either way costs one look-up, and a filter keeps only the list of the rows it
 // shows, which it searches to find a stored row's place. The fixed rows stay where they are.
@@ -56,17 +60,26 @@ public:
     // The filter's text: empty without a filter. While suspended it is the text to filter by
     // again on resuming.
     const std::string& FilterText() const noexcept { return filterText_; }
+    // The query whose rows are shown, or none. While suspended it is the query to ask again on
+    // resuming.
+    const TRowQuery* Query() const noexcept { return query_.get(); }
+    // True while the rows are shown in the query's own order, which no sort has replaced.
+    bool QueryOrdered() const noexcept { return query_ && ownOrder_; }
     // True while only the rows a filter found are shown.
-    bool Filtered() const noexcept { return !filterText_.empty() && !suspended_; }
+    bool Filtered() const noexcept { return (!filterText_.empty() || query_) && !suspended_; }
     // The data rows the filter shows, none for its empty row.
     int FilteredRows() const noexcept {
         return Filtered() ? static_cast<int>(view_.size()) - viewFirstRow_ : 0;
     }
     // Shows only the stored rows set in `found` (one bit a row, as TRowFilter keeps them) from
     // firstRow on, in the order; the rows before firstRow stay shown. The text becomes
-    // FilterText.
+    // FilterText, and a query ends.
     void ShowFound(std::string_view text, const std::vector<std::uint64_t>& found, int firstRow);
-    // Every row again.
+    // Shows only the stored rows the query gives from firstRow on, in its own order when it
+    // has one (no column is sorted by then), else in the order; a text filter ends. While
+    // suspended, the query is only kept for Resume to ask.
+    void ShowQuery(std::shared_ptr<const TRowQuery> query, const TCellStore& cells, int firstRow);
+    // Every row again, the text and the query gone.
     void ShowAll() noexcept;
     // The stored rows the filter shows, in the order shown: what a longer text searches.
     std::vector<int> FilteredList() const;
@@ -81,7 +94,8 @@ public:
     void Suspend() noexcept;
     void Suspend(std::string_view filterText);
     bool Suspended() const noexcept { return suspended_; }
-    // Sorts again, and filters the rows anew, searching columns firstCol to lastCol.
+    // Sorts again, and filters the rows anew, searching columns firstCol to lastCol or asking
+    // the query again.
     void Resume(const TCellStore& cells, int firstRow, int firstCol, int lastCol);
     // The store now has this many rows: new ones are shown last, dropped ones go. A filter
     // shows none of the new ones.
@@ -112,6 +126,12 @@ private:
     void Map(std::vector<int> stored);
     // The filter's rows put in the order anew after a sort.
     void Refilter();
+    // Shows the found rows from firstRow on in the order, the filter itself unchanged.
+    void ShowRows(const std::vector<std::uint64_t>& found, int firstRow);
+    // Asks the query and shows its rows.
+    void RunQuery(const TCellStore& cells, int firstRow);
+    // The query gone, and its own order with it.
+    void DropQuery() noexcept;
 
     int col_ = -1;
     bool descending_ = false;
@@ -120,6 +140,8 @@ private:
     std::vector<int> shown_;
     std::vector<TSortKind> kinds_;
     std::string filterText_;
+    std::shared_ptr<const TRowQuery> query_;
+    bool ownOrder_ = false;
     // The shown rows' stored rows while filtered, the fixed ones first; empty otherwise.
     std::vector<int> view_;
     int viewFirstRow_ = 0;

@@ -2,7 +2,9 @@
 
 #include "RecordFile.h"
 
+#include "rows/DiskQuery.h"
 #include "rows/IntToStr.h"
+#include "rows/Repeats.h"
 #include "vcl/CodePageText.h"
 #include "vcl/grid/StringGrid.h"
 
@@ -145,11 +147,26 @@ void DescribeOrder(vcl::TStringGrid& grid) {
         parts << QString::fromUtf8(kColumns[col]) + QString::fromUtf8(grid.SortDescending()
                                                                           ? ", по убыванию"
                                                                           : ", по возрастанию");
-    if (grid.Filtered())
-        parts << QString::fromUtf8("отбор «%1»: %2 из %3")
-                     .arg(vcl::CodePageText::ToQString(grid.ShownFilterText()))
+    if (grid.Filtered()) {
+        // The find window's text, the repeats, or one disk's whole text.
+        const vcl::TRowQuery* query = grid.Query();
+        const auto* repeats = dynamic_cast<const vcl::TRepeats*>(query);
+        const auto* disk = dynamic_cast<const vcl::TDiskQuery*>(query);
+        QString filter =
+            QString::fromUtf8(" «%1»").arg(vcl::CodePageText::ToQString(grid.ShownFilterText()));
+        if (repeats)
+            filter = repeats->Kind() == vcl::TRepeats::TKind::SeveralDisks
+                         ? QString::fromUtf8(": на нескольких дисках")
+                         : QString::fromUtf8(": только на одном диске");
+        else if (disk)
+            filter = disk->Disk().empty() ? QString::fromUtf8(": без диска")
+                                          : QString::fromUtf8(": диск «%1»")
+                                                .arg(vcl::CodePageText::ToQString(disk->Disk()));
+        parts << QString::fromUtf8("отбор%1: %2 из %3")
+                     .arg(filter)
                      .arg(grid.FilteredRows())
                      .arg(EntryCount(grid));
+    }
     grid.setAccessibleDescription(parts.join(QStringLiteral("; ")));
 }
 

@@ -30,7 +30,8 @@ void ShowEntry(vcl::TStringGrid& grid, int entry);
 bool DropDeletedRows(vcl::TStringGrid& grid, std::span<const std::size_t> entries);
 
 // Tells a screen reader the order the rows are shown in: "по имени, по возрастанию" and the
-// like, nothing in the file's order; and then the filter, "отбор «текст»: 23 из 1000000".
+// like, nothing in the file's order; and then the filter, "отбор «текст»: 23 из 1000000",
+// "отбор: на нескольких дисках: 4 из 8".
 void DescribeOrder(vcl::TStringGrid& grid);
 
 // The entries the grid was filled with, shown or not: none for the one empty row of an empty

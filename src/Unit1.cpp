@@ -10,10 +10,12 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "Unit8.h"
 
 #include "csv/CsvReader.h"
 #include "csv/CsvWriter.h"
 #include "csv/ERefusal.h"
+#include "textfile/InOutError.h"
 #include "vcl/Application.h"
 #include "vcl/Clipboard.h"
 #include "vcl/OpenDialog.h"
@@ -29,6 +31,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -82,6 +85,50 @@ TForm1::TForm1(QWidget* parent) : vcl::TForm(parent) {
         if (Form4)
             Form4->ShowCount();
     };
+    refillTimer_.setInterval(500);
+    connect(&refillTimer_, &QTimer::timeout, this,
+            [this] { vcl::Application->Dispatch([this] { RetryRefill(); }); });
+}
+
+bool TForm1::ShowWritten(const std::function<void()>& show) {
+    try {
+        if (show) {
+            show();
+        } else {
+            RefillGrid(*StringGrid1, true);
+            NumberRows(*StringGrid1);
+        }
+        refillTimer_.stop();
+        return true;
+    } catch (const textfile::EInOutError& failure) {
+        // The rows shown are no longer the file's: none is shown until it reads.
+        vcl::TStringGrid& grid = *StringGrid1;
+        grid.SuspendOrder();
+        grid.SetRowCount(2);
+        for (int col = 0; col <= 3; ++col)
+            grid.SetCell(col, 1, {});
+        grid.ResumeOrder();
+        refillTimer_.start();
+        vcl::Application->ShowInformation(WrittenUnreadText(failure.ErrorCode()));
+        return false;
+    }
+}
+
+QString TForm1::WrittenUnreadText(int errorCode) {
+    return QString::fromUtf8("Изменение записано в файл, но прочитать его заново сейчас нельзя "
+                             "(%1): каталог будет показан, как только файл прочитается.")
+        .arg(QString::fromStdString(textfile::EInOutError::MessageFor(errorCode)));
+}
+
+void TForm1::RetryRefill() {
+    try {
+        RefillGrid(*StringGrid1, true);
+        NumberRows(*StringGrid1);
+    } catch (const textfile::EInOutError&) {
+        // Held still: the next tick tries again.
+        return;
+    }
+    refillTimer_.stop();
 }
 
 void TForm1::FormCreate() {
@@ -283,12 +330,15 @@ void TForm1::DeleteSelected() {
     KeepChange(std::move(*change), static_cast<int>(places.front()));
     // The grid's other rows stay where they are, in a sorted view too, as long as the file
     // holds just them; else it shows the file anew.
-    if (!DropDeletedRows(grid, places)) {
-        RefillGrid(grid, true);
-        NumberRows(grid);
-    }
+    const bool refilled = ShowWritten([&] {
+        if (!DropDeletedRows(grid, places)) {
+            RefillGrid(grid, true);
+            NumberRows(grid);
+        }
+    });
     // The row that followed the first deleted one stands where that one stood.
-    grid.SetCurrent(grid.Col(), std::min(selection.Top, grid.RowCount() - 1));
+    if (refilled)
+        grid.SetCurrent(grid.Col(), std::min(selection.Top, grid.RowCount() - 1));
 }
 
 bool TForm1::CanUndo() const {
@@ -346,7 +396,7 @@ void TForm1::SortByDate() {
 
 // In the file's order no column is sorted by.
 bool TForm1::SortedByNumber() const {
-    return StringGrid1->SortCol() < StringGrid1->FixedCols();
+    return StringGrid1->SortCol() < StringGrid1->FixedCols() && !StringGrid1->QueryOrdered();
 }
 
 bool TForm1::SortedByName() const {
@@ -361,7 +411,8 @@ bool TForm1::SortedByDate() const {
     return StringGrid1->SortCol() == 3;
 }
 
-// Ctrl+Shift+F, "Показать все": the filter off, as unchecking it in the find window does.
+// Ctrl+Shift+F, "Показать все": the filter off, as unchecking it in the find window does; the
+// repeats' too.
 void TForm1::ShowAll() {
     if (Form4)
         Form4->CheckBox1->SetChecked(false);
@@ -369,12 +420,47 @@ void TForm1::ShowAll() {
 }
 
 bool TForm1::Filtered() const {
-    return !StringGrid1->FilterText().empty();
+    return !StringGrid1->FilterText().empty() || StringGrid1->Query();
+}
+
+// Ctrl+Shift+D, "На нескольких дисках".
+void TForm1::ShowSeveralDisks() {
+    ShowRepeats(vcl::TRepeats::TKind::SeveralDisks);
+}
+
+// Ctrl+Shift+U, "Только на одном диске".
+void TForm1::ShowOneDisk() {
+    ShowRepeats(vcl::TRepeats::TKind::OneDisk);
+}
+
+bool TForm1::ShowsSeveralDisks() const {
+    return ShowsRepeats(vcl::TRepeats::TKind::SeveralDisks);
+}
+
+bool TForm1::ShowsOneDisk() const {
+    return ShowsRepeats(vcl::TRepeats::TKind::OneDisk);
+}
+
+// One filter at a time: the find window's goes first, as unchecking it does. The names are in
+// column 1, the disks in column 2.
+void TForm1::ShowRepeats(vcl::TRepeats::TKind kind) {
+    if (Form4)
+        Form4->CheckBox1->SetChecked(false);
+    StringGrid1->FilterByQuery(std::make_shared<vcl::TRepeats>(kind, 1, 2));
+}
+
+bool TForm1::ShowsRepeats(vcl::TRepeats::TKind kind) const {
+    const auto* repeats = dynamic_cast<const vcl::TRepeats*>(StringGrid1->Query());
+    return repeats && repeats->Kind() == kind;
 }
 
 // Ctrl+D, "Добавить с диска…": the window that adds a disk's contents.
 void TForm1::AddFromDisk() {
     Form6->Show();
+}
+
+void TForm1::ShowDisks() {
+    Form8->Open();
 }
 
 // Ctrl+E, "Экспорт в CSV…".

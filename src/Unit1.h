@@ -2,14 +2,17 @@
 
 #include "ui_Unit1.h"
 
+#include "rows/Repeats.h"
 #include "textfile/history/Change.h"
 #include "textfile/history/History.h"
 #include "vcl/Form.h"
 #include "vcl/PopupMenu.h"
 
 #include <QPoint>
+#include <QTimer>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,10 +62,18 @@ public:
     void Paste();
     void DeleteSelected();
     void SelectAll();
-    // Ctrl+Shift+F: every row again, the find window's filter off.
+    // Ctrl+Shift+F: every row again, the find window's filter or the repeats' off.
     void ShowAll();
     bool Filtered() const;
+    // Ctrl+Shift+D and Ctrl+Shift+U: only the entries whose file name is on several disks, or
+    // on one disk only, as a filter in place of the find window's.
+    void ShowSeveralDisks();
+    void ShowOneDisk();
+    bool ShowsSeveralDisks() const;
+    bool ShowsOneDisk() const;
     void AddFromDisk();
+    // Ctrl+K, "Диски…": the list of disks.
+    void ShowDisks();
     void ImportCsvAsked();
     void ExportCsvAsked();
     void ShowKeys();
@@ -76,6 +87,15 @@ public:
     // by its number; 0 is the last one, which is what is left to show once an append is gone
     // and what it adds again.
     void KeepChange(textfile::Change change, int entry);
+
+    // After a change went into the file: the grid shows the file anew, by `show` or, when it
+    // is empty, by a refill. A file that cannot be read just then (another program holds
+    // it) does not undo what was written: the box says the change is in the file, the grid
+    // shows no entry meanwhile, and it is filled again as soon as the file can be read. True
+    // when the grid shows the file.
+    bool ShowWritten(const std::function<void()>& show);
+    // That box's text, for the failure's number.
+    static QString WrittenUnreadText(int errorCode);
 
     // The catalogue into a CSV file, in the order the grid shows it; and the entries of a CSV
     // file appended to the catalogue. Ctrl+E and Ctrl+I ask for the file's name first.
@@ -93,6 +113,8 @@ private:
     void PopupCommands(const QPoint& screenPos);
     // Every entry the reader gives, appended at once, or none.
     void ImportEntries(csv::CsvReader& reader);
+    void ShowRepeats(vcl::TRepeats::TKind kind);
+    bool ShowsRepeats(vcl::TRepeats::TKind kind) const;
     // Whether the grid shows only the one empty row of a file without entries.
     bool ShowsNoEntry() const;
     // The entries of the selected rows, by their places in the file, each with its row.
@@ -101,8 +123,12 @@ private:
     // Refills the grid after an undo or a redo and shows the entry its step names.
     void ShowChanged(int entry);
 
+    // A refill that the file refused after a change, tried again until it reads.
+    void RetryRefill();
+
     // This run's changes, each with the entry to show once it is taken or made again.
     textfile::History history_;
+    QTimer refillTimer_;
 };
 
 extern TForm1* Form1;

@@ -39,6 +39,7 @@ void TForm3::BitBtn1Click() {
     }
 
     // A number no row shows deletes nothing: the file is not even rewritten.
+    bool written = false;
     if (found) {
         textfile::TextFile file(RecordFileName);
         if (OpenForReading(file)) {
@@ -71,11 +72,16 @@ void TForm3::BitBtn1Click() {
             if (firstRemoved == 0)
                 std::from_chars(key.data(), key.data() + key.size(), firstRemoved);
             Form1->KeepChange(file.CloseKeepingChange(), firstRemoved);
+            written = true;
         }
     }
 
-    RefillGrid(grid, true);
-    NumberRows(grid);
+    if (written) {
+        Form1->ShowWritten(nullptr);
+    } else {
+        RefillGrid(grid, true);
+        NumberRows(grid);
+    }
     Hide();
     Memo1->Lines().Clear();
     LabeledEdit1->Clear();

@@ -74,9 +74,8 @@ void TForm5::BitBtn1Click() {
     // Written: should the refill fail, saving again has nothing left to write.
     shown_ = typed;
 
-    RefillGrid(grid, true);
-    NumberRows(grid);
-    ShowEntry(grid, entry_);
+    if (Form1->ShowWritten(nullptr))
+        ShowEntry(grid, entry_);
     Hide();
 }
 

@@ -9,6 +9,7 @@
 #include "textfile/InOutError.h"
 #include "vcl/Application.h"
 #include "vcl/CodePageText.h"
+#include "vcl/Colors.h"
 #include "vcl/grid/StringGrid.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPolygon>
 #include <QShowEvent>
@@ -69,8 +71,25 @@ QIcon DropDownArrow() {
     return QIcon(arrow);
 }
 
+QString ArchiveNote(disk::ArchiveFault fault) {
+    switch (fault) {
+    case disk::ArchiveFault::Damaged:
+        return QString::fromUtf8("архив повреждён");
+    case disk::ArchiveFault::Encrypted:
+        return QString::fromUtf8("архив зашифрован");
+    case disk::ArchiveFault::UnknownKind:
+        return QString::fromUtf8("архив неизвестного вида");
+    case disk::ArchiveFault::None:
+    case disk::ArchiveFault::Unreadable:
+        break;
+    }
+    return QString();
+}
+
 QString NoteFor(const disk::FolderEntry& entry) {
     // What keeps a line from being added, first.
+    if (const QString archive = ArchiveNote(entry.archiveFault); !archive.isEmpty())
+        return archive;
     if (entry.error != 0)
         return QString::fromStdString(textfile::EInOutError::MessageFor(entry.error));
     if (entry.otherFileSystem)
@@ -115,9 +134,20 @@ TForm6::TForm6(QWidget* parent) : vcl::TForm(parent) {
         if (disksMenu_)
             FillDisks(*disksMenu_);
     };
-    // The other way of reading the folder shown: it is read again so.
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] {
+    // The other way of reading the folder shown: it is read again so. Archives are looked
+    // into only in a whole tree.
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool tree) {
+        CheckBox2->setEnabled(tree);
         if (Visible() && !LabeledEdit1->text().isEmpty())
+            ChooseFolder(LabeledEdit1->text());
+    });
+    // Greyed while it does not apply, as the list's refused lines are; the form's text colour
+    // would otherwise hide that.
+    QPalette colours = CheckBox2->palette();
+    colours.setColor(QPalette::Disabled, QPalette::WindowText, vcl::ColorToRGB(vcl::clGray));
+    CheckBox2->setPalette(colours);
+    connect(CheckBox2, &QCheckBox::toggled, this, [this] {
+        if (Visible() && CheckBox1->isChecked() && !LabeledEdit1->text().isEmpty())
             ChooseFolder(LabeledEdit1->text());
     });
 
@@ -203,7 +233,7 @@ void TForm6::ChooseFolder(const QString& folder) {
     LabeledEdit1->setText(QDir::toNativeSeparators(folder));
     Forget();
     Label1->SetCaption(QString::fromUtf8("Чтение…"));
-    reader_.Read(folder, CheckBox1->isChecked());
+    reader_.Read(folder, CheckBox1->isChecked(), CheckBox1->isChecked() && CheckBox2->isChecked());
 }
 
 void TForm6::ShowFolder(const QString& folder) {

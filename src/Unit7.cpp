@@ -139,9 +139,8 @@ void TForm7::BitBtn1Click() {
         return;
     }
     Form1->KeepChange(std::move(*change), static_cast<int>(firstEntry));
-    RefillGrid(grid, true);
-    NumberRows(grid);
-    ShowEntry(grid, static_cast<int>(firstEntry));
+    if (Form1->ShowWritten(nullptr))
+        ShowEntry(grid, static_cast<int>(firstEntry));
     Hide();
     vcl::Application->ShowInformation(
         QString::fromUtf8("Заменено записей: %1.").arg(static_cast<qulonglong>(count)));

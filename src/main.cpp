@@ -6,6 +6,7 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "Unit8.h"
 
 #include "vcl/Application.h"
 #include "vcl/CommandLine.h"
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
     vcl::Application->CreateForm(Form5);
     vcl::Application->CreateForm(Form6);
     vcl::Application->CreateForm(Form7);
+    vcl::Application->CreateForm(Form8);
     vcl::Application->Run();
     return 0;
 }

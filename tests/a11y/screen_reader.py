@@ -36,6 +36,7 @@ WINDOWS = [
     ("Form5", "Изменение записи", ("key", "F2")),
     ("Form6", "Добавление с диска", ("key", "ctrl+d")),
     ("Form7", "Замена", ("key", "ctrl+h")),
+    ("Form8", "Диски", ("key", "ctrl+k")),
 ]
 MAIN_CAPTION, MAIN_NAME, _ = WINDOWS[0]
 GRID_NAME = "Записи"
@@ -56,6 +57,7 @@ MENU = [
     ("Найти далее", "F3", True),
     ("Заменить…", "Ctrl+H", True),
     ("Показать все", "Ctrl+Shift+F", False),
+    ("Повторы", "", True),
     ("Отменить", "Ctrl+Z", False),
     ("Повторить", "Ctrl+Y", False),
     ("Вырезать", "Ctrl+X", True),
@@ -65,11 +67,17 @@ MENU = [
     ("Выделить всё", "Ctrl+A", True),
     ("Сортировка", "", True),
     ("Добавить с диска…", "Ctrl+D", True),
+    ("Диски…", "Ctrl+K", True),
     ("Импорт из CSV…", "Ctrl+I", True),
     ("Экспорт в CSV…", "Ctrl+E", True),
     ("Клавиши", "F1", True),
 ]
 KEYS_BOX_FIRST_LINE = "Клавиши главного окна:"
+
+# The list of disks of ENTRIES, each row as a listener hears it, and its buttons.
+DISKS_LIST_NAME = "Список дисков"
+DISKS_ROWS = ["CD-7, записей: 1, 2006", "DVD-1, записей: 1, 2001", "(без диска), записей: 2, 1999"]
+DISKS_BUTTONS = ["Показать", "Переименовать…", "Удалить", "Назад"]
 
 # Del on the grid's current row asks first; "Нет" writes nothing.
 QUESTION_TEXT = "Удалить записей: 1?"
@@ -364,6 +372,17 @@ def check_filter(program, main):
              lambda: not box.getState().contains(pyatspi.STATE_CHECKED))
 
 
+def check_disks(window):
+    lists = [d for d in descendants(window) if d.name == DISKS_LIST_NAME]
+    check(len(lists) == 1, "the list of disks '%s' is not heard once" % DISKS_LIST_NAME)
+    table = lists[0].queryTable()
+    rows = [table.getAccessibleAt(row, 0).name for row in range(table.nRows)]
+    check(rows == DISKS_ROWS, "the list of disks reads %s, expected %s" % (rows, DISKS_ROWS))
+    buttons = [d.name for d in descendants(window) if d.getRole() == pyatspi.ROLE_PUSH_BUTTON]
+    check(buttons == DISKS_BUTTONS,
+          "the list of disks' buttons read %s, expected %s" % (buttons, DISKS_BUTTONS))
+
+
 def check_window_names(program):
     main = program.wait_for_named_window(MAIN_NAME)
     for caption, name, opener in WINDOWS:
@@ -379,10 +398,15 @@ def check_window_names(program):
         # The disk window is large enough to cover the grid, which is read next: it goes.
         if caption == "Form6":
             boxes = [c.name for c in descendants(window) if c.getRole() == pyatspi.ROLE_CHECK_BOX]
-            check(boxes == ["Все файлы из вложенных папок"],
+            check(boxes == ["Все файлы из вложенных папок", "Содержимое архивов"],
                   "the disk window's check boxes read %s" % boxes)
             press_keys(caption, "Escape")
             wait_for("the disk window to go", lambda: not x_window(caption))
+        # So is the list of disks, whose rows are read first.
+        if caption == "Form8":
+            check_disks(window)
+            press_keys(caption, "Escape")
+            wait_for("the list of disks to go", lambda: not x_window(caption))
     captions = [w.name for w in program.windows() if w.name in {row[0] for row in WINDOWS}]
     check(not captions, "windows still named by their captions: %s" % captions)
     return main
@@ -521,7 +545,8 @@ def catalogue(program_path, work, log):
         program.end()
     finally:
         program.kill()
-    print("a11y: every window by its name, the grid '%s' with its rows' numbers and texts, "
+    print("a11y: every window by its name, the list of disks' rows, "
+          "the grid '%s' with its rows' numbers and texts, "
           "its order in its description, its context menu's commands with their keys, the keys "
           "box, the question before a delete, the find window's filter" % GRID_NAME)
 

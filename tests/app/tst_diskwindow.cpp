@@ -158,6 +158,7 @@ class DiskWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -196,6 +197,15 @@ private slots:
     void disksAreAskedOffTheWindowsThread();
     void readsAreWaitedForWithoutTheDisks();
 
+    void archivesAreListedWithWhatIsInside_data();
+    void archivesAreListedWithWhatIsInside();
+    void archivesAreFilesUnlessAsked();
+    void archivesAreLookedIntoByNameReadByContents_data();
+    void archivesAreLookedIntoByNameReadByContents();
+    void archiveNotOpenedIsOneGreyedLine();
+    void archiveContentsCountTowardsTheMostFiles();
+    void backAtOnceWhileAnArchiveIsRead();
+
 private:
     void Open();
     // Reads the folder into the window and waits for the list.
@@ -209,9 +219,58 @@ private:
     QStringList Captions() const;
     QStringList Notes() const;
 
+    // The archive of that name, made by support/make_archives.py, copied into the folder
+    // with the disk's date; skips the test where it could not be made.
+    void PutArchive(const QString& name, const QString& folder);
+
     std::unique_ptr<AppFixture> app_;
     std::unique_ptr<QTemporaryDir> disks_;
+    // Where the archives were made, once for every test; empty, with the reason, when not.
+    std::unique_ptr<QTemporaryDir> made_;
+    QString archives_;
+    QString noArchives_;
 };
+
+// The archives are made by Python and the system's tools; under wine, where those are not,
+// scripts/test-windows makes them on the Linux side and says where.
+void DiskWindowTest::initTestCase() {
+#if defined(_WIN32)
+    archives_ = qEnvironmentVariable("KARTOTEKA_TEST_ARCHIVES");
+    if (archives_.isEmpty() || !QFileInfo(archives_).isDir()) {
+        archives_.clear();
+        noArchives_ = "No archives were made for the test (scripts/test-windows makes them).";
+    }
+#else
+    const QString python = QStandardPaths::findExecutable("python3");
+    const QString script = QFINDTESTDATA("support/make_archives.py");
+    if (python.isEmpty() || script.isEmpty()) {
+        noArchives_ = "python3 or support/make_archives.py is missing: no archives to read.";
+        return;
+    }
+    made_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(made_->isValid());
+    QProcess maker;
+    maker.setProcessChannelMode(QProcess::ForwardedChannels);
+    maker.start(python, {script, made_->path()});
+    QVERIFY2(maker.waitForFinished(120000), "support/make_archives.py did not end");
+    QCOMPARE(maker.exitCode(), 0);
+    archives_ = made_->path();
+#endif
+}
+
+void DiskWindowTest::PutArchive(const QString& name, const QString& folder) {
+    if (archives_.isEmpty())
+        QSKIP(qPrintable(noArchives_));
+    const QString made = archives_ + QLatin1Char('/') + name;
+    if (!QFileInfo::exists(made))
+        QSKIP(qPrintable(name + " could not be made here (its tool is not installed)."));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QLatin1Char('/') + name;
+    QVERIFY(QFile::copy(made, path));
+    QFile copy(path);
+    QVERIFY(copy.open(QIODevice::ReadWrite));
+    QVERIFY(copy.setFileTime(kFileTime, QFileDevice::FileModificationTime));
+}
 
 void DiskWindowTest::init() {
     app_ = std::make_unique<AppFixture>();
@@ -748,6 +807,12 @@ void DiskWindowTest::layout() {
     QCOMPARE(Form6->CheckListBox1->geometry(), QRect(8, 110, 465, 210));
     QCOMPARE(Form6->CheckBox1->text(), Utf8("Все файлы из вложенных папок"));
     QCOMPARE(Form6->CheckBox1->geometry().top(), 326);
+    // Archives beside it, to be asked for only with the whole tree.
+    QCOMPARE(Form6->CheckBox2->text(), Utf8("Содержимое архивов"));
+    QCOMPARE(Form6->CheckBox2->geometry().top(), 326);
+    QVERIFY(Form6->CheckBox2->geometry().left() >= Form6->CheckBox1->geometry().right());
+    QVERIFY(Form6->CheckBox2->geometry().right() <= 473);
+    QCOMPARE(Form6->CheckBox2->isEnabled(), Form6->CheckBox1->isChecked());
     QCOMPARE(Form6->BitBtn1->geometry(), QRect(8, 350, 89, 25));
     QCOMPARE(Form6->BitBtn2->geometry(), QRect(382, 350, 91, 25));
     QCOMPARE(Form6->windowTitle(), "Form6");
@@ -1244,6 +1309,247 @@ void DiskWindowTest::readsAreWaitedForWithoutTheDisks() {
     gate->Open();
     QVERIFY2(ProcessEventsUntil([] { return disk::Detached::Running() == 0; }),
              ("the disks' question did not end once let go; " + ReadingState()).constData());
+}
+
+void DiskWindowTest::archivesAreListedWithWhatIsInside_data() {
+    QTest::addColumn<QString>("archive");
+    // Paths with '/', the system's separator in the list; the archive's own line first.
+    QTest::addColumn<QStringList>("listed");
+    // The notes after the archive's own line; an empty one is not compared.
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<QStringList>("added");
+
+    const QString after = "z/after.txt";
+    const QString five = Utf8("5 байт");
+    QTest::newRow("zip, UTF-8 names, in the archive's order, its folders no lines")
+        << "utf8.zip"
+        << QStringList{"utf8.zip", "utf8.zip/b.txt", Utf8("utf8.zip/Фильмы/1999/Матрица.avi"),
+                       "utf8.zip/a.txt", after}
+        << QStringList{Utf8("2 байт"), Utf8("700 байт"), Utf8("1 байт"), five}
+        << QStringList{"utf8.zip", "utf8.zip/b.txt", Utf8("utf8.zip/Фильмы/1999/Матрица.avi"),
+                       "utf8.zip/a.txt", after};
+    const QStringList oem{"oem.zip", Utf8("oem.zip/Документы/Отчёт.doc"),
+                          Utf8("oem.zip/Письмо.txt"), after};
+    QTest::newRow("zip, names in 866 without the UTF-8 flag")
+        << "oem.zip" << oem << QStringList{Utf8("10 байт"), Utf8("4 байт"), five} << oem;
+    for (const char* kind : {"films.tar.gz", "films.tar.bz2", "films.tar.xz", "films.tar"}) {
+        const QString name = kind;
+        const QStringList films{name, name + Utf8("/films/Матрица.avi"), name + "/films/a.txt",
+                                after};
+        QTest::newRow(kind) << name << films << QStringList{Utf8("6 байт"), Utf8("1 байт"), five}
+                            << films;
+    }
+    const QStringList iso{"disk.iso", "disk.iso/readme.txt", Utf8("disk.iso/Фильмы/Матрица.avi"),
+                          after};
+    QTest::newRow("ISO 9660 image from genisoimage")
+        << "disk.iso" << iso << QStringList{Utf8("7 байт"), Utf8("1,5 КБ"), five} << iso;
+    QTest::newRow("damaged: what came before, then why no more")
+        << "damaged.zip" << QStringList{"damaged.zip", "damaged.zip/one.txt", "damaged.zip", after}
+        << QStringList{Utf8("40 байт"), Utf8("архив повреждён"), five}
+        << QStringList{"damaged.zip", "damaged.zip/one.txt", after};
+    QTest::newRow("encrypted files, their names in the clear")
+        << "secret.zip" << QStringList{"secret.zip", "secret.zip/hidden.txt", after}
+        << QStringList{Utf8("11 байт"), five}
+        << QStringList{"secret.zip", "secret.zip/hidden.txt", after};
+    QTest::newRow("encrypted list of files: a password asked for")
+        << "secret.7z" << QStringList{"secret.7z", "secret.7z", after}
+        << QStringList{Utf8("архив зашифрован"), five} << QStringList{"secret.7z", after};
+    QTest::newRow("an archive inside is a file of it, not entered")
+        << "outer.zip"
+        << QStringList{"outer.zip", "outer.zip/inner.zip", "outer.zip/note.txt", after}
+        << QStringList{QString(), Utf8("4 байт"), five}
+        << QStringList{"outer.zip", "outer.zip/inner.zip", "outer.zip/note.txt", after};
+    QTest::newRow("names outside the code page")
+        << "far.zip" << QStringList{"far.zip", Utf8("far.zip/日本.txt"), "far.zip/ok.txt", after}
+        << QStringList{Utf8("вне кодовой страницы"), Utf8("2 байт"), five}
+        << QStringList{"far.zip", "far.zip/ok.txt", after};
+    QTest::newRow("no archive, by its contents, whatever its name")
+        << "fake.zip" << QStringList{"fake.zip", "fake.zip", after}
+        << QStringList{Utf8("архив неизвестного вида"), five} << QStringList{"fake.zip", after};
+}
+
+// Each archive with its contents after it, then the rest of the tree; added with the disk's
+// date, which is the archive's own, not that of what is inside (2040).
+void DiskWindowTest::archivesAreListedWithWhatIsInside() {
+    QFETCH(QString, archive);
+    QFETCH(QStringList, listed);
+    QFETCH(QStringList, notes);
+    QFETCH(QStringList, added);
+    const QString folder = disks_->filePath("Disk");
+    PutArchive(archive, folder);
+    Make(folder, "z/after.txt");
+    Open();
+    Form6->CheckBox1->setChecked(true);
+    Form6->CheckBox2->setChecked(true);
+    Choose(folder);
+
+    QCOMPARE(Captions(), Native(listed));
+    const QStringList shown = Notes();
+    for (int i = 0; i < notes.size(); ++i)
+        if (!notes[i].isEmpty())
+            QCOMPARE(shown[i + 1], notes[i]);
+    for (int i = 0; i < Form6->CheckListBox1->Count(); ++i) {
+        const vcl::TCheckListItem& item = Form6->CheckListBox1->Item(i);
+        const bool addable = added.contains(QDir::fromNativeSeparators(item.caption)) &&
+                             !(i > 0 && item.caption == archive);
+        QCOMPARE(item.enabled, addable);
+        QCOMPARE(item.checked, addable);
+    }
+    QCOMPARE(Form6->LabeledEdit3->Text(), Bytes(kFileDate));
+
+    MessageBoxCatcher boxes;
+    Form6->BitBtn1->Click();
+    QByteArray expected;
+    for (const QString& name : Native(added))
+        expected += Entry(name, "Disk", kFileDate);
+    QCOMPARE(app_->ReadData(), expected);
+    QCOMPARE(boxes.Texts(), QStringList{Utf8("Добавлено записей: %1.").arg(added.size())});
+}
+
+// Unasked, or with the top level only, an archive is a file like any other; the choice is
+// kept for the next Ctrl+D.
+void DiskWindowTest::archivesAreFilesUnlessAsked() {
+    const QString folder = disks_->filePath("Disk");
+    PutArchive("utf8.zip", folder);
+    Open();
+    QVERIFY(!Form6->CheckBox2->isEnabled());
+    Choose(folder);
+    QCOMPARE(Captions(), QStringList{"utf8.zip"});
+    ChooseTree(folder);
+    QCOMPARE(Captions(), QStringList{"utf8.zip"});
+    QVERIFY(Form6->CheckBox2->isEnabled());
+    // Checked by the user: the tree is read again, with what is inside.
+    QTest::mouseClick(Form6->CheckBox2, Qt::LeftButton, {}, QPoint(5, 8));
+    QVERIFY(Form6->CheckBox2->isChecked());
+    while (Form6->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCOMPARE(Captions().size(), 4);
+    QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY(Form6->CheckBox2->isChecked());
+    while (Form6->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCOMPARE(Captions().size(), 4);
+    // The top level looks into nothing, and the box waits, greyed, with its choice.
+    Form6->CheckBox1->setChecked(false);
+    while (Form6->Reading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCOMPARE(Captions(), QStringList{"utf8.zip"});
+    QVERIFY(!Form6->CheckBox2->isEnabled());
+    QVERIFY(Form6->CheckBox2->isChecked());
+}
+
+void DiskWindowTest::archivesAreLookedIntoByNameReadByContents_data() {
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("an ending in capitals")
+        << "utf8.zip"
+        << "FILMS.ZIP"
+        << QStringList{"FILMS.ZIP", "FILMS.ZIP/b.txt", Utf8("FILMS.ZIP/Фильмы/1999/Матрица.avi"),
+                       "FILMS.ZIP/a.txt"};
+    QTest::newRow("a gzipped tar named as a rar")
+        << "films.tar.gz"
+        << "films.rar"
+        << QStringList{"films.rar", Utf8("films.rar/films/Матрица.avi"), "films.rar/films/a.txt"};
+    QTest::newRow("a 7z named as a zip, read as the 7z it is")
+        << "secret.7z"
+        << "secret.zip" << QStringList{"secret.zip", "secret.zip"};
+    // Documents that are zip files inside are no archives to their users.
+    QTest::newRow("a zip named as a document") << "utf8.zip"
+                                               << "report.docx" << QStringList{"report.docx"};
+    QTest::newRow("a zip with no ending") << "utf8.zip"
+                                          << "films" << QStringList{"films"};
+}
+
+void DiskWindowTest::archivesAreLookedIntoByNameReadByContents() {
+    QFETCH(QString, made);
+    QFETCH(QString, named);
+    QFETCH(QStringList, listed);
+    const QString folder = disks_->filePath("Disk");
+    PutArchive(made, folder);
+    QVERIFY(QFile::rename(folder + QLatin1Char('/') + made, folder + QLatin1Char('/') + named));
+    std::atomic<std::uint64_t> count{0};
+    const disk::TreeWalk::Progress progress{[] { return false; }, &count};
+    const disk::FolderContents contents = disk::TreeWalk::Whole(
+        folder, [](const QString& name, std::string& key) { key = name.toStdString(); }, progress,
+        disk::FolderContents::kMostFiles, true);
+    QStringList names;
+    for (const disk::FolderEntry& entry : contents.Entries())
+        names << entry.name;
+    QCOMPARE(names, Native(listed));
+}
+
+void DiskWindowTest::archiveNotOpenedIsOneGreyedLine() {
+    const QString folder = disks_->filePath("Disk");
+    PutArchive("utf8.zip", folder);
+    Make(folder, "z/after.txt");
+    Open();
+    MessageBoxCatcher boxes;
+    {
+        FaultPlan plan;
+#if defined(_WIN32)
+        plan.Fail(FaultPlan::Call::Open, 1, ERROR_ACCESS_DENIED);
+#else
+        plan.Fail(FaultPlan::Call::Open, 1, EACCES);
+#endif
+        Form6->CheckBox1->setChecked(true);
+        Form6->CheckBox2->setChecked(true);
+        Choose(folder);
+        WaitForReaders();
+    }
+    QCOMPARE(boxes.Texts(), QStringList());
+    QCOMPARE(Captions(), Native({"utf8.zip", "utf8.zip", "z/after.txt"}));
+    QCOMPARE(Form6->CheckListBox1->Item(1).note,
+             QString::fromStdString(
+                 textfile::EInOutError::MessageFor(int(textfile::ErrorNumber::AccessDenied))));
+    QVERIFY(!Form6->CheckListBox1->Item(1).enabled);
+    QVERIFY(Form6->CheckListBox1->Item(0).enabled);
+}
+
+void DiskWindowTest::archiveContentsCountTowardsTheMostFiles() {
+    const QString folder = disks_->filePath("Many");
+    PutArchive("utf8.zip", folder);
+    Make(folder, "z/after.txt");
+    std::atomic<std::uint64_t> count{0};
+    const disk::TreeWalk::Progress progress{[] { return false; }, &count};
+    const disk::FolderContents contents = disk::TreeWalk::Whole(
+        folder, [](const QString& name, std::string& key) { key = name.toStdString(); }, progress,
+        3, true);
+    QStringList names;
+    for (const disk::FolderEntry& entry : contents.Entries())
+        names << entry.name;
+    QCOMPARE(names,
+             Native({"utf8.zip", "utf8.zip/b.txt", Utf8("utf8.zip/Фильмы/1999/Матрица.avi")}));
+    QVERIFY(contents.Truncated());
+    QCOMPARE(count.load(), std::uint64_t(3));
+}
+
+// An archive held in its reading (a slow disk) holds neither the window nor its "Назад".
+void DiskWindowTest::backAtOnceWhileAnArchiveIsRead() {
+    const QString folder = disks_->filePath("Slow");
+    PutArchive("utf8.zip", folder);
+    Open();
+    auto gate = std::make_shared<Gate>();
+    MessageBoxCatcher boxes;
+    {
+        FaultPlan plan;
+        plan.Before(FaultPlan::Call::Open, 1, [gate] { gate->Wait(); });
+        Form6->CheckBox1->setChecked(true);
+        Form6->CheckBox2->setChecked(true);
+        Form6->ChooseFolder(folder);
+        gate->WaitEntered();
+        QVERIFY(Form6->Reading());
+        QTRY_COMPARE_WITH_TIMEOUT(Form6->Label1->Caption(), Utf8("Чтение… 1"), 20000);
+        QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);
+        QVERIFY(!Form6->Visible());
+        QVERIFY(!Form6->Reading());
+        gate->Open();
+        WaitForReaders();
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(Form6->CheckListBox1->Count(), 0);
+    QCOMPARE(boxes.Texts(), QStringList());
 }
 
 int main(int argc, char* argv[]) {

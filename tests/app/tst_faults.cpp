@@ -1,8 +1,8 @@
 // Every system call the file layer makes, failed in turn at its k-th use, during start-up, an
 // add, a delete, an edit's save, a replace across the catalogue, the undo and the redo of a
 // delete, an add and an edit, the undo of a replace, the adding of a disk's contents, its undo
-// and its redo, and the delete of the selected rows and its undo, through the real windows:
-// afterwards the file holds
+// and its redo, the delete of the selected rows and its undo, and a disk renamed or deleted
+// in the list of disks, through the real windows: afterwards the file holds
 // the catalogue from before or after the action, the box gave the right message, nothing is
 // left beside the file, and the next action works.
 
@@ -14,6 +14,7 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "Unit8.h"
 
 #include "disk/Detached.h"
 #include "disk/FolderReader.h"
@@ -22,7 +23,10 @@
 #include "textfile/io/FaultPlan.h"
 #include "vcl/Application.h"
 #include "vcl/BitBtn.h"
+#include "vcl/CodePageText.h"
 #include "vcl/LabeledEdit.h"
+#include "vcl/ListView.h"
+#include "vcl/grid/StringGrid.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +64,8 @@ enum class Action {
     UndoDeleteSelection,
     Replace,
     UndoReplace,
+    RenameDisk,
+    DeleteDisk,
 };
 
 bool IsUndo(Action action) {
@@ -215,7 +221,8 @@ void FaultTest::Restart(Action action, const QByteArray& bytes) {
     // add's grid shows the file as it was before; every other action's grid shows the new
     // file, read once by the same back.
     if (action == Action::Delete || action == Action::Save || action == Action::DeleteSelection ||
-        action == Action::Replace || IsUndo(action) || IsRedo(action)) {
+        action == Action::Replace || action == Action::RenameDisk || action == Action::DeleteDisk ||
+        IsUndo(action) || IsRedo(action)) {
         SetFile(bytes);
         Form3->BitBtn2->Click();
     } else {
@@ -302,6 +309,21 @@ QStringList FaultTest::Run(Action action) {
     case Action::RedoAddDisk:
         QTest::keyClick(Form1->StringGrid1, Qt::Key_Y, Qt::ControlModifier);
         break;
+    case Action::RenameDisk:
+    case Action::DeleteDisk:
+        // The disk of the first entry: renamed with one more "x", or deleted, each time anew.
+        Form1->StringGrid1->SetCurrent(1, 1);
+        Form8->Open();
+        if (action == Action::RenameDisk)
+            vcl::Application->Dispatch([] {
+                const int current = Form8->ListView1->ItemIndex();
+                Form8->Rename(vcl::CodePageText::ToQString(
+                                  Form8->Disks()[static_cast<std::size_t>(current)].Disk) +
+                              QStringLiteral("x"));
+            });
+        else
+            Form8->BitBtn3->Click();
+        break;
     case Action::AddDisk:
         // After an add that went through the window is gone: it is shown again, read.
         if (!Form6->Visible())
@@ -315,7 +337,8 @@ QStringList FaultTest::Run(Action action) {
     // Nor is the question a delete of the selection asks, answered yes, nor the one of a replace.
     texts.removeIf([](const QString& text) {
         return text.startsWith(QString::fromUtf8("Удалить записей: ")) ||
-               text.startsWith(QString::fromUtf8("Заменено записей: "));
+               text.startsWith(QString::fromUtf8("Заменено записей: ")) ||
+               text.startsWith(QString::fromUtf8("Удалить диск «"));
     });
     return texts;
 }
@@ -401,6 +424,12 @@ void FaultTest::AddRows(Group group) {
         {"delete of the selection, LF alone and bytes after a Ctrl-Z", Action::DeleteSelection,
          QByteArray("a\nb\nc\r\nd\r\ne\nf\r\ng\r\nh\r\ni\r\n\x1atail\n")},
         {"undo of a delete of the selection", Action::UndoDeleteSelection, catalogue},
+        {"a disk renamed", Action::RenameDisk, catalogue},
+        {"a disk renamed, LF alone and bytes after a Ctrl-Z", Action::RenameDisk,
+         QByteArray("a\nx\nc\r\nd\r\ne\nf\r\ng\r\nx\r\ni\r\n\x1atail\n")},
+        {"a disk deleted", Action::DeleteDisk, catalogue},
+        {"a disk deleted, LF alone and bytes after a Ctrl-Z", Action::DeleteDisk,
+         QByteArray("a\nx\nc\r\nd\r\ne\nf\r\ng\r\nx\r\ni\r\n\x1atail\n")},
     };
     for (const Row& row : rows) {
         if (GroupOf(row.action) != group)
@@ -469,7 +498,11 @@ void FaultTest::CheckEveryFailedCall() {
                         const int number = NumberOf(error, call);
                         // A clean-up that fails after a failure that did not matter speaks
                         // for itself.
-                        QVERIFY2(texts == QStringList{MessageFor(number)} ||
+                        // A change that went in, whose file could not be read again,
+                        // says that it is written.
+                        const bool writtenUnread =
+                            now == after && texts == QStringList{TForm1::WrittenUnreadText(number)};
+                        QVERIFY2(texts == QStringList{MessageFor(number)} || writtenUnread ||
                                      (cleanUpFails &&
                                       texts == QStringList{MessageFor(NumberOf(
                                                    kCleanUpError, FaultPlan::Call::Close))}),

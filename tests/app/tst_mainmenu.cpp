@@ -207,6 +207,7 @@ void MainMenuTest::holdsTheCommandsWithTheirKeys() {
                                          "Найти далее\tF3",
                                          "Заменить…\tCtrl+H",
                                          "Показать все\tCtrl+Shift+F (greyed)",
+                                         "Повторы\t",
                                          "Отменить\tCtrl+Z (greyed)",
                                          "Повторить\tCtrl+Y (greyed)",
                                          "-",
@@ -219,6 +220,7 @@ void MainMenuTest::holdsTheCommandsWithTheirKeys() {
                                          "Сортировка\t",
                                          "-",
                                          "Добавить с диска…\tCtrl+D",
+                                         "Диски…\tCtrl+K",
                                          "Импорт из CSV…\tCtrl+I",
                                          "Экспорт в CSV…\tCtrl+E",
                                          "-",
@@ -364,7 +366,7 @@ void MainMenuTest::keysOpenTheMenuAtTheCurrentCell() {
     WaitForMenu();
     QCOMPARE(Menu().pos(), grid.viewport()->mapToGlobal(grid.CellRect(2, 3).bottomLeft()));
     QCOMPARE(grid.Row(), 3);
-    QCOMPARE(Menu().actions().size(), 21);
+    QCOMPARE(Menu().actions().size(), 23);
 }
 
 void MainMenuTest::escapeClosesTheMenuOnly() {
@@ -504,7 +506,11 @@ void MainMenuTest::f1ShowsEveryKey() {
                          "Ctrl+F — найти запись с текстом в имени, диске или дате.\n"
                          "F3 — найти следующую запись с тем же текстом.\n"
                          "Ctrl+H — заменить текст в полях всех записей или выделенных строк.\n"
-                         "Ctrl+Shift+F — показать все записи, сняв отбор окна поиска.\n"
+                         "Ctrl+Shift+F — показать все записи, сняв отбор.\n"
+                         "Ctrl+Shift+D — показать только записи, чьё имя файла есть на двух "
+                         "дисках и более, копии рядом.\n"
+                         "Ctrl+Shift+U — показать только записи, чьё имя файла есть лишь на "
+                         "одном диске.\n"
                          "Ctrl+Z — отменить последнее изменение каталога, и так шаг за шагом.\n"
                          "Ctrl+Y, Ctrl+Shift+Z — повторить изменение, отменённое последним.\n"
                          "Ctrl+X — скопировать выделенные строки и удалить их записи.\n"
@@ -518,6 +524,8 @@ void MainMenuTest::f1ShowsEveryKey() {
                          "Ctrl+3 — упорядочить по диску, второй раз в обратном порядке.\n"
                          "Ctrl+4 — упорядочить по дате, второй раз в обратном порядке.\n"
                          "Ctrl+D — добавить по записи на каждую папку и файл диска или папки.\n"
+                         "Ctrl+K — список дисков: показать, переименовать или удалить диск "
+                         "целиком.\n"
                          "Ctrl+I — добавить записи из файла CSV.\n"
                          "Ctrl+E — выгрузить записи в файл CSV в порядке таблицы.\n"
                          "F1 — показать этот список клавиш.\n"

@@ -1,7 +1,9 @@
 // A grid's rows shown in another order than they are stored, and only some of them under a
 // filter: what reads and writes by row means then, the refill's pause of the order, rows added
 // and dropped, the find, and a filter's search in slices.
+#include "rows/CellStore.h"
 #include "rows/RowFilter.h"
+#include "rows/RowQuery.h"
 #include "rows/TextFinder.h"
 #include "vcl/grid/StringGrid.h"
 
@@ -14,6 +16,29 @@
 #include <vector>
 
 using vcl::TStringGrid;
+
+namespace {
+
+// The stored rows whose text in column 1 holds an "a", last first, in an order of its own or
+// in none.
+class LastFirst final : public vcl::TRowQuery {
+public:
+    explicit LastFirst(bool ordered) : ordered_(ordered) {}
+
+    std::vector<int> Rows(const vcl::TCellStore& cells, int firstRow) const override {
+        std::vector<int> rows;
+        for (int row = cells.RowCount() - 1; row >= firstRow; --row)
+            if (cells.Get(1, row).find('a') != std::string_view::npos)
+                rows.push_back(row);
+        return rows;
+    }
+    bool Ordered() const noexcept override { return ordered_; }
+
+private:
+    bool ordered_;
+};
+
+} // namespace
 
 class TestGridOrder : public QObject {
     Q_OBJECT
@@ -39,6 +64,8 @@ private slots:
     void findSkipsWhatTheFilterHides();
     void aLongerTextSearchesOnlyWhatTheShorterFound();
     void aSearchGivesWayAndTheLastTextWins();
+    void aQueryShowsItsOwnOrderUntilASort();
+    void aQueryWithoutAnOrderKeepsTheSort();
 
 private:
     // Stored row r (from 1) holds "r" in column 0 and `texts[r - 1]` in column 1.
@@ -447,6 +474,72 @@ void TestGridOrder::aSearchGivesWayAndTheLastTextWins() {
     grid_->ResumeOrder();
     QCOMPARE(grid_->ShownFilterText(), std::string("gamma"));
     QCOMPARE(grid_->FilteredRows(), kRows - expected);
+}
+
+// A query's own order replaces the sort and the stored order until a header is clicked; it
+// is asked anew after a refill, the current cell stays on its row or goes to the first, and a
+// text's filter or none ends it.
+void TestGridOrder::aQueryShowsItsOwnOrderUntilASort() {
+    Fill({"ab", "b", "ca", "a", "ba"});
+    grid_->SortBy(1, false);
+    grid_->SetCurrent(1, grid_->ShownRow(2));
+    grid_->FilterByQuery(std::make_shared<LastFirst>(true));
+    QVERIFY(grid_->Filtered());
+    QVERIFY(grid_->QueryOrdered());
+    QCOMPARE(grid_->SortCol(), -1);
+    QCOMPARE(Column(0), (std::vector<std::string>{"5", "4", "3", "1"}));
+    QCOMPARE(grid_->FilteredRows(), 4);
+    // Row 2 is hidden: the current cell goes to the first row.
+    QCOMPARE(grid_->Row(), 1);
+    QVERIFY(grid_->RowHidden(2));
+    QCOMPARE(grid_->ShownRow(3), 3);
+
+    // A refill: the store changed meanwhile, and the query is asked again.
+    grid_->SuspendOrder();
+    QCOMPARE(grid_->RowCount(), 6);
+    grid_->SetRowCount(7);
+    grid_->SetCell(0, 6, "6");
+    grid_->SetCell(1, 6, "aa");
+    grid_->SetCell(1, 2, "b");
+    grid_->ResumeOrder();
+    QVERIFY(grid_->QueryOrdered());
+    QCOMPARE(Column(0), (std::vector<std::string>{"6", "5", "4", "3", "1"}));
+
+    grid_->SortByHeader(1);
+    QVERIFY(!grid_->QueryOrdered());
+    QCOMPARE(Column(1), (std::vector<std::string>{"a", "aa", "ab", "ba", "ca"}));
+    grid_->SortByHeader(0);
+    QCOMPARE(Column(0), (std::vector<std::string>{"1", "3", "4", "5", "6"}));
+    // Sorted once, the refill keeps the sort.
+    grid_->SuspendOrder();
+    grid_->ResumeOrder();
+    QCOMPARE(Column(0), (std::vector<std::string>{"1", "3", "4", "5", "6"}));
+
+    // A text's filter replaces it.
+    grid_->FilterByQuery(std::make_shared<LastFirst>(true));
+    grid_->FilterBy("b");
+    QTRY_VERIFY_WITH_TIMEOUT(!grid_->Filtering(), 60000);
+    QVERIFY(!grid_->Query());
+    QCOMPARE(Column(0), (std::vector<std::string>{"1", "2", "5"}));
+    // And none ends it, back in the stored order.
+    grid_->FilterByQuery(std::make_shared<LastFirst>(true));
+    QVERIFY(grid_->Query());
+    grid_->FilterBy({});
+    QVERIFY(!grid_->Filtered());
+    QVERIFY(!grid_->Query());
+    QCOMPARE(Column(0), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+}
+
+void TestGridOrder::aQueryWithoutAnOrderKeepsTheSort() {
+    Fill({"ab", "b", "ca", "a", "ba"});
+    grid_->SortBy(1, true);
+    grid_->FilterByQuery(std::make_shared<LastFirst>(false));
+    QVERIFY(!grid_->QueryOrdered());
+    QCOMPARE(grid_->SortCol(), 1);
+    QCOMPARE(Column(1), (std::vector<std::string>{"ca", "ba", "ab", "a"}));
+    grid_->SuspendOrder();
+    grid_->ResumeOrder();
+    QCOMPARE(Column(1), (std::vector<std::string>{"ca", "ba", "ab", "a"}));
 }
 
 QTEST_MAIN(TestGridOrder)

@@ -178,7 +178,7 @@ void TStringGrid::SuspendOrder() {
 }
 
 void TStringGrid::ResumeOrder() {
-    if (order_.Col() < 0 && order_.FilterText().empty())
+    if (order_.Col() < 0 && order_.FilterText().empty() && !order_.Query())
         return;
     const bool cut = cutWhileSuspended_;
     cutWhileSuspended_ = false;
@@ -203,11 +203,14 @@ void TStringGrid::FilterBy(std::string_view text) {
     filterTimer_.stop();
     scan_.reset();
     if (order_.Suspended()) {
-        order_.Suspend(text);
+        if (text.empty())
+            order_.ShowAll();
+        else
+            order_.Suspend(text);
         return;
     }
     if (text.empty()) {
-        if (order_.FilterText().empty())
+        if (order_.FilterText().empty() && !order_.Query())
             return;
         const int current = order_.Stored(Row());
         const int offset = Row() - TopRow();
@@ -226,6 +229,20 @@ void TStringGrid::FilterBy(std::string_view text) {
         scan_ = std::make_unique<TRowFilter>(text, FixedCols(), ColCount() - 1, FixedRows(),
                                              cells_.RowCount());
     FilterSlice();
+}
+
+void TStringGrid::FilterByQuery(std::shared_ptr<const TRowQuery> query) {
+    filterTimer_.stop();
+    scan_.reset();
+    if (order_.Suspended()) {
+        order_.ShowQuery(std::move(query), cells_, FixedRows());
+        return;
+    }
+    const int current = order_.Stored(Row());
+    const int offset = Row() - TopRow();
+    order_.ShowQuery(std::move(query), cells_, FixedRows());
+    FollowRow(current, offset);
+    TellFiltered();
 }
 
 std::string TStringGrid::FilterText() const {

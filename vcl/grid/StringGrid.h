@@ -30,10 +30,12 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vcl {
 
 class TRowFilter;
+class TRowQuery;
 class TTextFinder;
 
 // A grid of text cells in the code page, addressed by column and row from 0, with fixed
@@ -193,8 +195,22 @@ public:
     int FilteredRows() const noexcept { return order_.FilteredRows(); }
     // The text whose rows are shown.
     const std::string& ShownFilterText() const noexcept { return order_.FilterText(); }
+    // Shows only the rows the query gives (TRowQuery), found at once, in its own order when it
+    // has one, else in the order chosen; a search under way and a text's filter end, as one
+    // filter replaces another, and FilterBy's next text or none ends it. OnFilter is called
+    // before this returns. The query lasts through SuspendOrder and ResumeOrder, which asks
+    // it anew.
+    void FilterByQuery(std::shared_ptr<const TRowQuery> query);
+    // The query whose rows are shown, or none.
+    const TRowQuery* Query() const noexcept { return order_.Query(); }
+    // Whether the rows are shown in the query's own order, no column sorted by since.
+    bool QueryOrdered() const noexcept { return order_.QueryOrdered(); }
     // Called after the rows shown have changed by a filter, its end or a refill under it.
     std::function<void()> OnFilter;
+    // The stored rows a filter shows, in the order shown; none without one.
+    std::vector<int> FilteredDataRows() const { return order_.FilteredList(); }
+    // The cells as they are stored, for the queries over them.
+    const TCellStore& Cells() const noexcept { return cells_; }
 
 protected:
     void HeaderPressed(int col) override { SortByHeader(col); }

@@ -7,6 +7,7 @@
 #include "Unit5.h"
 #include "Unit6.h"
 #include "Unit7.h"
+#include "Unit8.h"
 
 #include "textfile/CodePage.h"
 #include "vcl/Application.h"
@@ -130,6 +131,7 @@ void AppFixture::CreateForms() {
     vcl::Application->CreateForm(Form5);
     vcl::Application->CreateForm(Form6);
     vcl::Application->CreateForm(Form7);
+    vcl::Application->CreateForm(Form8);
 }
 
 void AppFixture::DestroyForms() {
@@ -141,6 +143,7 @@ void AppFixture::DestroyForms() {
     Form5 = nullptr;
     Form6 = nullptr;
     Form7 = nullptr;
+    Form8 = nullptr;
 }
 
 QString AppFixture::Path(const QString& name) const {
