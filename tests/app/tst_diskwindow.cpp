@@ -1421,19 +1421,16 @@ void DiskWindowTest::archivesAreFilesUnlessAsked() {
     // Checked by the user: the tree is read again, with what is inside.
     QTest::mouseClick(Form6->CheckBox2, Qt::LeftButton, {}, QPoint(5, 8));
     QVERIFY(Form6->CheckBox2->isChecked());
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForTheList();
     QCOMPARE(Captions().size(), 4);
     QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);
     QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
     QVERIFY(Form6->CheckBox2->isChecked());
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForTheList();
     QCOMPARE(Captions().size(), 4);
     // The top level looks into nothing, and the box waits, greyed, with its choice.
     Form6->CheckBox1->setChecked(false);
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForTheList();
     QCOMPARE(Captions(), QStringList{"utf8.zip"});
     QVERIFY(!Form6->CheckBox2->isEnabled());
     QVERIFY(Form6->CheckBox2->isChecked());
@@ -1538,7 +1535,8 @@ void DiskWindowTest::backAtOnceWhileAnArchiveIsRead() {
         Form6->CheckBox1->setChecked(true);
         Form6->CheckBox2->setChecked(true);
         Form6->ChooseFolder(folder);
-        gate->WaitEntered();
+        QVERIFY2(gate->WaitEntered(),
+                 ("the read never came to the gate; " + ReadingState()).constData());
         QVERIFY(Form6->Reading());
         QTRY_COMPARE_WITH_TIMEOUT(Form6->Label1->Caption(), Utf8("Чтение… 1"), 20000);
         QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);
