@@ -14,12 +14,18 @@ std::atomic<int> running{0};
 
 void Detached::Run(std::function<void()> work) {
     ++running;
-    std::thread([work = std::move(work)]() mutable {
-        work();
-        // What the work held goes before it counts as done.
-        work = nullptr;
+    try {
+        std::thread([work = std::move(work)]() mutable {
+            work();
+            // What the work held goes before it counts as done.
+            work = nullptr;
+            --running;
+        }).detach();
+    } catch (...) {
+        // No thread to count: the system would not start one.
         --running;
-    }).detach();
+        throw;
+    }
 }
 
 int Detached::Running() noexcept {

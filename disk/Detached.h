@@ -10,6 +10,7 @@ namespace disk {
 // uses, and hand its result over through a Mailbox.
 class Detached {
 public:
+    // Raises std::system_error, and runs nothing, when the system starts no thread.
     static void Run(std::function<void()> work);
     // The threads started here that are still at work, so that a test can wait for them.
     static int Running() noexcept;

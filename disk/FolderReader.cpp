@@ -3,6 +3,7 @@
 #include "disk/Detached.h"
 #include "disk/Mailbox.h"
 
+#include <atomic>
 #include <utility>
 
 namespace disk {
@@ -11,6 +12,8 @@ namespace {
 
 // How often the count so far is shown.
 constexpr int kProgressMilliseconds = 100;
+
+std::atomic<int> running{0};
 
 } // namespace
 
@@ -38,8 +41,14 @@ void FolderReader::Read(const QString& folder, bool wholeTree, bool archives) {
     // The thread owns all it uses: the job, the mailbox, the folder's name and the order. It
     // meets this reader again only on the reader's own thread, through the mailbox, which
     // runs nothing once the reader has gone.
-    Detached::Run(
-        [reader = this, job, mailbox = mailbox_, folder, wholeTree, archives, order = Order] {
+    ++running;
+    try {
+        Detached::Run([reader = this, job, mailbox = mailbox_, folder, wholeTree, archives,
+                       order = Order] {
+            // Counted until the walk is over, whatever way it ends.
+            const struct Done {
+                ~Done() { --running; }
+            } done;
             const TreeWalk::Progress progress{[&job] { return job->stopped.load(); }, &job->count};
             auto contents = std::make_shared<FolderContents>(
                 wholeTree
@@ -50,6 +59,16 @@ void FolderReader::Read(const QString& folder, bool wholeTree, bool archives) {
             // A result that is overtaken on the way is dropped there.
             mailbox->Post([reader, job, contents] { reader->Deliver(job, *contents); });
         });
+    } catch (...) {
+        // No thread reads it: the window must not wait for a result that never comes.
+        --running;
+        Cancel();
+        throw;
+    }
+}
+
+int FolderReader::Running() noexcept {
+    return running.load();
 }
 
 void FolderReader::Cancel() {

@@ -36,6 +36,9 @@ public:
     // Gives up the read under way, if any.
     void Cancel();
     bool Reading() const noexcept { return job_ != nullptr; }
+    // The reading threads of every reader that are still at work, given up or not, so that a
+    // test can wait for the ones that go through the file layer.
+    static int Running() noexcept;
 
     // The order of names, used on the reading's thread: it must own what it uses.
     SortKey Order;

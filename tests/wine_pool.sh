@@ -24,5 +24,16 @@ for prefix in "${pool[@]}"; do
 done
 # More programs than prefixes at once: this one shares one rather than wait for it.
 [[ -n "$chosen" ]] || chosen=${pool[$$ % ${#pool[@]}]}
-# Not handed the lock: the helpers wine starts and leaves running would hold it.
-WINEPREFIX=$chosen "$real" "$@" 9>&-
+# Not handed the lock: the helpers wine starts and leaves running would hold it. A signal that
+# ends this script (a test's time ran out) ends the program too.
+WINEPREFIX=$chosen "$real" "$@" 9>&- &
+program=$!
+trap 'kill -TERM "$program" 2>/dev/null' TERM INT HUP
+status=0
+wait "$program" || status=$?
+# Interrupted by the trap: the program's own status comes when it has ended.
+while kill -0 "$program" 2>/dev/null; do
+    status=0
+    wait "$program" || status=$?
+done
+exit "$status"

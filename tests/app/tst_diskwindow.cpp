@@ -28,6 +28,7 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -39,6 +40,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -95,7 +97,9 @@ QString BoxFor(int number) {
         QString::fromStdString(textfile::EInOutError::MessageFor(number)));
 }
 
-// Holds the reading thread inside the listing of a folder until it is let go.
+// Holds the reading thread inside the listing of a folder until it is let go. Every wait of
+// it has an end: a test that fails leaves no thread held for ever, nor one waiting for a
+// thread that never comes.
 class Gate {
 public:
     Gate() = default;
@@ -107,20 +111,21 @@ public:
         std::unique_lock lock(mutex_);
         open_ = true;
         wake_.notify_all();
-        left_wake_.wait(lock, [this] { return waiting_ == 0; });
+        left_wake_.wait_for(lock, kLongest, [this] { return waiting_ == 0; });
     }
     void Wait() {
         std::unique_lock lock(mutex_);
         entered_ = true;
         ++waiting_;
         entered_wake_.notify_all();
-        wake_.wait(lock, [this] { return open_; });
+        wake_.wait_for(lock, kLongest, [this] { return open_; });
         --waiting_;
         left_wake_.notify_all();
     }
-    void WaitEntered() {
+    // Whether the thread came to the gate within a minute.
+    [[nodiscard]] bool WaitEntered() {
         std::unique_lock lock(mutex_);
-        entered_wake_.wait(lock, [this] { return entered_; });
+        return entered_wake_.wait_for(lock, kLongest, [this] { return entered_; });
     }
     void Open() {
         const std::lock_guard lock(mutex_);
@@ -129,6 +134,8 @@ public:
     }
 
 private:
+    static constexpr std::chrono::seconds kLongest{60};
+
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable entered_wake_;
@@ -137,6 +144,13 @@ private:
     bool open_ = false;
     bool entered_ = false;
 };
+
+// What the disk window and its threads are doing, for a wait that ran out.
+QByteArray ReadingState() {
+    return QByteArray("reading: ") + (Form6 && Form6->Reading() ? "yes" : "no") +
+           ", reading threads: " + QByteArray::number(disk::FolderReader::Running()) +
+           ", threads of the disk window: " + QByteArray::number(disk::Detached::Running());
+}
 
 } // namespace
 
@@ -181,6 +195,7 @@ private slots:
     void readerGoesWithoutWaitingForAHeldRead();
     void programEndsDuringAHeldRead();
     void disksAreAskedOffTheWindowsThread();
+    void readsAreWaitedForWithoutTheDisks();
 
     void archivesAreListedWithWhatIsInside_data();
     void archivesAreListedWithWhatIsInside();
@@ -197,6 +212,8 @@ private:
     void Choose(const QString& folder);
     // The same for the whole tree below the folder.
     void ChooseTree(const QString& folder);
+    // Waits for the list the window reads.
+    static void WaitForTheList();
     // Waits until every reading thread has finished, so that a fault plan may go.
     static void WaitForReaders();
     QStringList Captions() const;
@@ -263,6 +280,8 @@ void DiskWindowTest::init() {
 
 void DiskWindowTest::cleanup() {
     app_.reset();
+    // A read given up is still at work for a while: none reaches the next test function.
+    WaitForReaders();
     disks_.reset();
 }
 
@@ -276,9 +295,14 @@ void DiskWindowTest::Open() {
 
 void DiskWindowTest::Choose(const QString& folder) {
     Form6->ChooseFolder(folder);
+    WaitForTheList();
+}
+
+void DiskWindowTest::WaitForTheList() {
     // The result comes as an event; waiting for it alone keeps thousands of runs quick.
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QVERIFY2(
+        ProcessEventsUntil([] { return !Form6->Reading(); }),
+        ("the disk window's list did not come within a minute; " + ReadingState()).constData());
 }
 
 void DiskWindowTest::ChooseTree(const QString& folder) {
@@ -287,7 +311,10 @@ void DiskWindowTest::ChooseTree(const QString& folder) {
 }
 
 void DiskWindowTest::WaitForReaders() {
-    QTRY_COMPARE_WITH_TIMEOUT(disk::Detached::Running(), 0, 60000);
+    // The reading threads only: the disks' question never meets a fault plan nor a gate of
+    // the test, and a slow answer of the system is no reason to wait.
+    QVERIFY2(ProcessEventsUntil([] { return disk::FolderReader::Running() == 0; }),
+             ("a reading thread was still at work after a minute; " + ReadingState()).constData());
 }
 
 QStringList DiskWindowTest::Captions() const {
@@ -616,19 +643,20 @@ void DiskWindowTest::backWhileReadingLeavesNothingBehind() {
     const QString folder = disks_->filePath("slow");
     Make(folder, "a");
     Open();
-    Gate gate;
+    auto gate = std::make_shared<Gate>();
     MessageBoxCatcher boxes;
     {
         FaultPlan plan;
-        plan.Before(FaultPlan::Call::List, 1, [&gate] { gate.Wait(); });
+        plan.Before(FaultPlan::Call::List, 1, [gate] { gate->Wait(); });
         Form6->ChooseFolder(folder);
-        gate.WaitEntered();
+        QVERIFY2(gate->WaitEntered(),
+                 ("the read never came to the gate; " + ReadingState()).constData());
         QVERIFY(Form6->Reading());
         QCOMPARE(Form6->Label1->Caption(), Utf8("Чтение…"));
         // The window answers while the disk is read, and goes back at once.
         QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);
         QVERIFY(!Form6->Visible());
-        gate.Open();
+        gate->Open();
         WaitForReaders();
         QCoreApplication::processEvents();
     }
@@ -644,15 +672,16 @@ void DiskWindowTest::newFolderWhileReadingShowsOnlyTheNew() {
     Make(slow, "old");
     Make(fast, "new");
     Open();
-    Gate gate;
+    auto gate = std::make_shared<Gate>();
     {
         FaultPlan plan;
-        plan.Before(FaultPlan::Call::List, 1, [&gate] { gate.Wait(); });
+        plan.Before(FaultPlan::Call::List, 1, [gate] { gate->Wait(); });
         Form6->ChooseFolder(slow);
-        gate.WaitEntered();
+        QVERIFY2(gate->WaitEntered(),
+                 ("the read never came to the gate; " + ReadingState()).constData());
         Form6->ChooseFolder(fast);
-        gate.Open();
-        QTRY_VERIFY_WITH_TIMEOUT(!Form6->Reading(), 20000);
+        gate->Open();
+        WaitForTheList();
         WaitForReaders();
         QCoreApplication::processEvents();
     }
@@ -728,11 +757,9 @@ void DiskWindowTest::isoImageShowsItsLabel() {
 
     // The whole disk, its subfolders too.
     QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForTheList();
     Form6->CheckBox1->setChecked(true);
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForTheList();
     QCOMPARE(Captions(), (QStringList{Utf8("Ёжик в тумане.avi"), "Extras/trailer.avi",
                                       "Extras/Making of/part 1.avi"}));
     QCOMPARE(Form6->LabeledEdit2->Text(), Bytes(label));
@@ -1076,20 +1103,17 @@ void DiskWindowTest::choiceIsKeptForTheNextCtrlD() {
     // Checked by the user: the folder shown is read again as a tree.
     QTest::mouseClick(Form6->CheckBox1, Qt::LeftButton, {}, QPoint(5, 8));
     QVERIFY(Form6->CheckBox1->isChecked());
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForTheList();
     QCOMPARE(Captions(), Native({"top.txt", "sub/inner.txt"}));
     QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);
     QVERIFY(!Form6->Visible());
     QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
     QVERIFY(Form6->CheckBox1->isChecked());
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForTheList();
     QCOMPARE(Captions(), Native({"top.txt", "sub/inner.txt"}));
     // And unchecked, the top level again.
     Form6->CheckBox1->setChecked(false);
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForTheList();
     QCOMPARE(Captions(), (QStringList{"sub", "top.txt"}));
 }
 
@@ -1108,7 +1132,8 @@ void DiskWindowTest::countWhileReadingAndBackAtOnce() {
         plan.Before(FaultPlan::Call::List, 3, [gate] { gate->Wait(); });
         Form6->CheckBox1->setChecked(true);
         Form6->ChooseFolder(folder);
-        gate->WaitEntered();
+        QVERIFY2(gate->WaitEntered(),
+                 ("the read never came to the gate; " + ReadingState()).constData());
         QVERIFY(Form6->Reading());
         QTRY_COMPARE_WITH_TIMEOUT(Form6->Label1->Caption(), Utf8("Чтение… 7"), 20000);
         QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);
@@ -1137,9 +1162,10 @@ void DiskWindowTest::readerGoesWithoutWaitingForAHeldRead() {
         disk::FolderReader reader;
         reader.OnRead = [&delivered](const disk::FolderContents&) { ++delivered; };
         reader.Read(folder, true);
-        gate->WaitEntered();
+        QVERIFY2(gate->WaitEntered(),
+                 ("the read never came to the gate; " + ReadingState()).constData());
     }
-    QCOMPARE(disk::Detached::Running(), 1);
+    QCOMPARE(disk::FolderReader::Running(), 1);
     gate->Open();
     WaitForReaders();
     QCoreApplication::processEvents();
@@ -1223,25 +1249,66 @@ void DiskWindowTest::disksAreAskedOffTheWindowsThread() {
     QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
     QVERIFY(Form6->Visible());
     QVERIFY(Form6->Disks().Asking());
-    gate->WaitEntered();
+    QVERIFY2(gate->WaitEntered(), "the disks were never asked for");
     QStringList before;
     QStringList after;
-    QTimer::singleShot(0, [&] {
+    // Looks for the drop-down while it is open, and closes it: at once when it has seen what
+    // it is there for, or after a minute, so that the menu's own loop always ends.
+    QDeadlineTimer deadline(60000);
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr)
+        if (menu == nullptr) {
+            if (deadline.hasExpired())
+                gate->Open();
             return;
+        }
+        look.stop();
         for (const QAction* action : menu->actions())
             before << action->text() + (action->isEnabled() ? "" : " (greyed)");
         gate->Open();
-        QTRY_VERIFY_WITH_TIMEOUT(!Form6->Disks().Asking(), 20000);
-        for (const QAction* action : menu->actions())
-            after << action->text();
+        if (ProcessEventsUntil([] { return !Form6->Disks().Asking(); }, 20000))
+            for (const QAction* action : menu->actions())
+                after << action->text();
         menu->close();
     });
+    look.start(10);
     QTest::keyClick(Form6->LabeledEdit1, Qt::Key_F4);
     QCOMPARE(before, QStringList{Utf8("Поиск дисков… (greyed)")});
     QCOMPARE(after, (QStringList{"/media/one", "/media/two"}));
+    // The test's own question holds its gate: it must be over before the gate goes.
+    QVERIFY2(
+        ProcessEventsUntil([] { return disk::Detached::Running() == 0; }),
+        ("the disks' question was still at work after a minute; " + ReadingState()).constData());
+}
+
+// The disks that answer late, or never, keep no read waiting: a reading test waits for the
+// reading threads alone (under wine a slow answer of the system's volumes once held such a
+// wait for a minute and failed it).
+void DiskWindowTest::readsAreWaitedForWithoutTheDisks() {
+    const QString folder = disks_->filePath("D");
+    Make(folder, "a");
+    app_->CreateForms();
+    auto gate = std::make_shared<Gate>();
+    Form6->Disks().Source = [gate] {
+        gate->Wait();
+        return QStringList();
+    };
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
+    QVERIFY2(gate->WaitEntered(), "the disks were never asked for");
+    Choose(folder);
+    QCOMPARE(Captions(), QStringList{"a"});
+    QDeadlineTimer quick(20000);
     WaitForReaders();
+    QVERIFY(!quick.hasExpired());
+    QVERIFY(Form6->Disks().Asking());
+    QCOMPARE(disk::FolderReader::Running(), 0);
+    QCOMPARE(disk::Detached::Running(), 1);
+    gate->Open();
+    QVERIFY2(ProcessEventsUntil([] { return disk::Detached::Running() == 0; }),
+             ("the disks' question did not end once let go; " + ReadingState()).constData());
 }
 
 void DiskWindowTest::archivesAreListedWithWhatIsInside_data() {
@@ -1354,19 +1421,16 @@ void DiskWindowTest::archivesAreFilesUnlessAsked() {
     // Checked by the user: the tree is read again, with what is inside.
     QTest::mouseClick(Form6->CheckBox2, Qt::LeftButton, {}, QPoint(5, 8));
     QVERIFY(Form6->CheckBox2->isChecked());
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForTheList();
     QCOMPARE(Captions().size(), 4);
     QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);
     QTest::keyClick(Form1->StringGrid1, Qt::Key_D, Qt::ControlModifier);
     QVERIFY(Form6->CheckBox2->isChecked());
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForTheList();
     QCOMPARE(Captions().size(), 4);
     // The top level looks into nothing, and the box waits, greyed, with its choice.
     Form6->CheckBox1->setChecked(false);
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    WaitForTheList();
     QCOMPARE(Captions(), QStringList{"utf8.zip"});
     QVERIFY(!Form6->CheckBox2->isEnabled());
     QVERIFY(Form6->CheckBox2->isChecked());
@@ -1471,7 +1535,8 @@ void DiskWindowTest::backAtOnceWhileAnArchiveIsRead() {
         Form6->CheckBox1->setChecked(true);
         Form6->CheckBox2->setChecked(true);
         Form6->ChooseFolder(folder);
-        gate->WaitEntered();
+        QVERIFY2(gate->WaitEntered(),
+                 ("the read never came to the gate; " + ReadingState()).constData());
         QVERIFY(Form6->Reading());
         QTRY_COMPARE_WITH_TIMEOUT(Form6->Label1->Caption(), Utf8("Чтение… 1"), 20000);
         QTest::keyClick(Form6->LabeledEdit1, Qt::Key_Escape);

@@ -17,6 +17,8 @@
 #include "Unit7.h"
 #include "Unit8.h"
 
+#include "disk/Detached.h"
+#include "disk/FolderReader.h"
 #include "textfile/ErrorNumber.h"
 #include "textfile/InOutError.h"
 #include "textfile/io/FaultPlan.h"
@@ -192,9 +194,18 @@ void FaultTest::init() {
 void FaultTest::ShowDisk() {
     Form6->Show();
     Form6->ChooseFolder(disk_->path());
-    // The result comes as an event; waiting for it alone keeps thousands of runs quick.
-    while (Form6->Reading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The result comes as an event; waiting for it alone keeps thousands of runs quick. The
+    // read given up for it (shown, the window reads its folder at once) must be over too: it
+    // would meet the plan that follows, and outlive it.
+    const auto state = [] {
+        return QByteArray("reading: ") + (Form6->Reading() ? "yes" : "no") +
+               ", reading threads: " + QByteArray::number(disk::FolderReader::Running()) +
+               ", threads of the disk window: " + QByteArray::number(disk::Detached::Running());
+    };
+    QVERIFY2(ProcessEventsUntil([] { return !Form6->Reading(); }),
+             ("the disk window's list did not come within a minute; " + state()).constData());
+    QVERIFY2(ProcessEventsUntil([] { return disk::FolderReader::Running() == 0; }),
+             ("a reading thread was still at work after a minute; " + state()).constData());
     QCOMPARE(Form6->CheckListBox1->Count(), 3);
 }
 
@@ -206,6 +217,9 @@ void FaultTest::ShowDiskForUpdate() {
 
 void FaultTest::cleanup() {
     app_.reset();
+    // A read given up is still at work for a while: none reaches the next test function.
+    QVERIFY2(ProcessEventsUntil([] { return disk::FolderReader::Running() == 0; }),
+             "a reading thread was still at work a minute after the test");
 }
 
 void FaultTest::Restart(Action action, const QByteArray& bytes) {

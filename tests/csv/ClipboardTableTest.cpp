@@ -20,6 +20,24 @@ namespace {
 using Entry = csv::CsvReader::Entry;
 using Row = std::vector<std::string>;
 
+// A row of as many cells as asked, each made by cell(i). Cells are made whole and moved in:
+// g++ 12 at -O3 warns falsely of a write past the end when a vector's cells grow in place.
+template <class Cell> Row RowOf(std::size_t width, Cell cell) {
+    Row row;
+    row.reserve(width);
+    for (std::size_t i = 0; i < width; ++i)
+        row.push_back(cell(i));
+    return row;
+}
+
+// A cell of as many bytes as asked, each one next().
+template <class Next> std::string RandomCell(std::size_t length, Next next) {
+    std::string cell(length, '\0');
+    for (char& byte : cell)
+        byte = next();
+    return cell;
+}
+
 std::string Text(const std::vector<Row>& rows) {
     std::string text;
     for (const Row& row : rows) {
@@ -117,20 +135,16 @@ TEST(CopyAndPaste, AnyCellsReadBackTheSame) {
         std::vector<Row> rows;
         // Every usable byte alone, at the start, inside and at the end of a cell.
         for (const char byte : usable) {
-            Row row(width);
-            row[0] = std::string(1, byte);
-            row[width - 1] += std::string("x") + byte + "y" + byte;
-            rows.push_back(row);
+            const std::string alone(1, byte);
+            const std::string inside = std::string("x") + byte + "y" + byte;
+            rows.push_back(RowOf(width, [&](std::size_t i) {
+                return (i == 0 ? alone : std::string()) + (i == width - 1 ? inside : "");
+            }));
         }
-        for (int i = 0; i < 300; ++i) {
-            Row row(width);
-            for (std::string& cell : row) {
-                const std::size_t length = random() % 8;
-                for (std::size_t c = 0; c < length; ++c)
-                    cell += usable[random() % usable.size()];
-            }
-            rows.push_back(row);
-        }
+        for (int i = 0; i < 300; ++i)
+            rows.push_back(RowOf(width, [&](std::size_t) {
+                return RandomCell(random() % 8, [&] { return usable[random() % usable.size()]; });
+            }));
         std::vector<Entry> expected;
         for (const Row& row : rows) {
             Entry entry;
@@ -150,11 +164,13 @@ TEST_P(ManyRows, AreBothFormsRowByRow) {
     const std::size_t count = GetParam();
     std::mt19937 random(static_cast<unsigned>(count));
     for (std::size_t width = 1; width <= 3; ++width) {
-        std::vector<Row> rows(count, Row(width));
-        for (Row& row : rows)
-            for (std::string& cell : row)
-                for (std::size_t length = random() % 12; length > 0; --length)
-                    cell += static_cast<char>(" ;\t\"<&'=aZ\xC0\xFF\xB9\x98"[random() % 15]);
+        std::vector<Row> rows;
+        rows.reserve(count);
+        for (std::size_t r = 0; r < count; ++r)
+            rows.push_back(RowOf(width, [&](std::size_t) {
+                return RandomCell(random() % 12,
+                                  [&] { return " ;\t\"<&'=aZ\xC0\xFF\xB9\x98"[random() % 15]; });
+            }));
         std::string html;
         std::size_t bytes = 0;
         for (const Row& row : rows) {

@@ -120,6 +120,10 @@ cp "$work/folder/data.txt" "$work/before"
 # A wine prefix of its own, so that ending its wine server ends no one else's programs.
 export WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 timeout 300 "${russian[@]}" wineboot --init >/dev/null 2>&1 || fail "wineboot failed"
+# One server for all the starts below, ended by the clean-up: Debian's ends with its last
+# program, and a program started just then met a server going.
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1 || fail "the wine server did not start"
 
 # Shown, and ended by Escape with 0; the file is left as it was.
 start

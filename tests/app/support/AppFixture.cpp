@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,15 +65,52 @@ QString ProgramTitle() {
     return name;
 }
 
+namespace {
+
+// The message box catchers alive just now.
+int catchers = 0;
+
+// Closes a box that no catcher answers, and fails the test that showed it.
+class UnansweredBoxFilter final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (event->type() != QEvent::Show || box == nullptr || catchers > 0)
+            return false;
+        const QByteArray text = box->text().toUtf8();
+        QTest::qFail(qPrintable("a message box came up that no test answers: " + text), __FILE__,
+                     __LINE__);
+        QTimer::singleShot(0, box, [box] { box->reject(); });
+        return false;
+    }
+};
+
+} // namespace
+
 void EnsureApplication() {
     static int argc = 1;
     static char name[] = "kartoteka";
     static char* argv[] = {name, nullptr};
     static std::unique_ptr<vcl::TApplication> application;
+    static UnansweredBoxFilter unanswered;
     if (!application) {
         application = std::make_unique<vcl::TApplication>(argc, argv);
         application->Initialize();
+        QCoreApplication::instance()->installEventFilter(&unanswered);
     }
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& done, int milliseconds) {
+    const QDeadlineTimer deadline(milliseconds);
+    // The wait below ends at the next event; this one comes at least every tenth of a second.
+    QTimer wake;
+    wake.start(100);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 AppFixture::AppFixture() : previous_(QDir::currentPath()) {
@@ -148,6 +186,7 @@ private:
 MessageBoxCatcher::MessageBoxCatcher(int questionKey, Answer answer)
     : timer_(std::make_unique<QTimer>()),
       shown_(std::make_unique<BoxShownFilter>([this] { Poll(); })), questionKey_(questionKey) {
+    ++catchers;
     QCoreApplication* application = QCoreApplication::instance();
     if (application && answer == Answer::AtOnce)
         application->installEventFilter(shown_.get());
@@ -157,6 +196,7 @@ MessageBoxCatcher::MessageBoxCatcher(int questionKey, Answer answer)
 }
 
 MessageBoxCatcher::~MessageBoxCatcher() {
+    --catchers;
     if (QCoreApplication* application = QCoreApplication::instance())
         application->removeEventFilter(shown_.get());
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,8 +50,15 @@ void TypeText(class QWidget* widget, const QString& text);
 // the .exe on Windows.
 QString ProgramTitle();
 
-// Makes the program's own application object once per test program.
+// Makes the program's own application object once per test program. A message box that
+// comes up while no MessageBoxCatcher lives fails the test that showed it, with its text, and
+// is closed: no one else would ever answer it.
 void EnsureApplication();
+
+// Runs the events until done() holds, for at most the time given; false when it still does
+// not. It waits for events rather than polling, so that it costs nothing when they come at
+// once, and wakes now and then to look again.
+[[nodiscard]] bool ProcessEventsUntil(const std::function<bool()>& done, int milliseconds = 60000);
 
 // Answers every message box that comes up while it lives, and keeps what each one said. A
 // question (a box of more than one button) is answered with the key: Enter says yes.
