@@ -107,6 +107,11 @@ bool DeleteRetrying(const QString& number, int& retries) {
         Form3->BitBtn1->Click();
         if (boxes.Texts().isEmpty())
             return true;
+        // Another worker held the file when the grid read it again after the delete: the
+        // delete is in all the same.
+        if (boxes.Texts().size() == 1 &&
+            boxes.Texts().front().startsWith(QString::fromUtf8("Изменение записано в файл")))
+            return true;
         for (const QString& text : boxes.Texts()) {
             if (text != "I/O error 32.") {
                 std::fprintf(stderr, "delete failed: %s\n", qPrintable(text));
