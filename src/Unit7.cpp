@@ -4,6 +4,7 @@
 #include "RecordGrid.h"
 #include "Unit1.h"
 
+#include "rows/ReplaceAhead.h"
 #include "rows/TextReplacer.h"
 #include "textfile/write/EntryRewrite.h"
 #include "vcl/Application.h"
@@ -96,37 +97,29 @@ void TForm7::BitBtn1Click() {
     const std::size_t firstEntry = places.front();
 
     // Each entry's lines must be what its row shows; its fields are replaced from them. The
-    // new texts of one entry go into one buffer, used again for the next; the lines that stay
-    // are the grid's own texts.
-    std::size_t next = 0;
-    std::string fresh;
-    std::optional<textfile::Change> change =
-        RewriteEntries(places, [&](std::size_t entry, std::span<const std::string_view> lines,
-                                   std::vector<std::string_view>& replacement) {
-            if (next >= changes.size() || places[next] != entry)
+    // rows' new texts are made a few batches ahead on other cores while the file is written;
+    // the lines that stay are the grid's own texts.
+    static_assert(vcl::TReplaceAhead::kFields == LinesPerEntry);
+    std::optional<textfile::Change> change;
+    {
+        vcl::TReplaceAhead ahead(
+            replacer, [&grid](int col, int row) { return grid.CellView(col, row); }, changes.size(),
+            [&changes](std::size_t index) { return changes[index].row; }, firstCol, lastCol,
+            vcl::TReplaceAhead::ThreadsFor(changes.size()));
+        std::size_t next = 0;
+        change = RewriteEntries(places, [&](std::size_t entry,
+                                            std::span<const std::string_view> lines,
+                                            std::vector<std::string_view>& replacement) {
+            if (next >= places.size() || places[next] != entry)
                 return false;
-            const int row = changes[next++].row;
-            fresh.clear();
-            std::array<std::string_view, LinesPerEntry> shown;
-            std::array<bool, LinesPerEntry> replaced{};
-            std::array<std::size_t, LinesPerEntry + 1> freshAt{};
-            for (int col = 1; col <= LinesPerEntry; ++col) {
-                const auto line = static_cast<std::size_t>(col - 1);
-                shown[line] = grid.CellView(col, row);
-                if ((line < lines.size() ? lines[line] : std::string_view()) != shown[line])
+            const vcl::TReplaceAhead::TMade& made = ahead.Take(next++);
+            for (std::size_t line = 0; line < made.shown.size(); ++line)
+                if ((line < lines.size() ? lines[line] : std::string_view()) != made.shown[line])
                     return false;
-                if (col >= firstCol && col <= lastCol)
-                    replaced[line] = replacer.AppendReplaced(shown[line], fresh);
-                freshAt[line + 1] = fresh.size();
-            }
-            // Views into the buffer only once it has stopped growing.
-            for (std::size_t line = 0; line < shown.size(); ++line)
-                replacement.push_back(replaced[line]
-                                          ? std::string_view(fresh).substr(
-                                                freshAt[line], freshAt[line + 1] - freshAt[line])
-                                          : shown[line]);
+            replacement.assign(made.replaced.begin(), made.replaced.end());
             return true;
         });
+    }
     // The grid is filled again next: what was kept for the rewrite goes first.
     changes = {};
     places = {};
