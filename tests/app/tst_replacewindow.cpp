@@ -534,21 +534,23 @@ void ReplaceWindowTest::undoGivesTheFileBack() {
     QCOMPARE(boxes.Texts(), QStringList{QString::fromUtf8("Нечего отменять.")});
 }
 
-// A replace whose texts were made on other threads is one step, undone and redone byte for
-// byte.
+// A replace whose rows were searched in parts and whose texts were made on other threads is
+// one step, undone and redone byte for byte.
 void ReplaceWindowTest::manyEntriesUndoneAndRedone() {
     QByteArray before;
     QByteArray after;
-    for (int entry = 0; entry < 40000; ++entry) {
+    for (int entry = 0; entry < 70000; ++entry) {
         QByteArray name = "x" + QByteArray::number(entry % 5);
         before += name + "\r\n" + QByteArray::number(entry) + "\r\nx\r\n";
         after += name.replace("x", "yy") + "\r\n" + QByteArray::number(entry) + "\r\nyy\r\n";
     }
     Start(before);
     vcl::TStringGrid& grid = *Form1->StringGrid1;
+    // Sorted, so that the parts of the search find their rows out of the file's order.
+    grid.SortBy(2, true);
     Open();
     Set("x", "yy");
-    QCOMPARE(ReplaceAll(), QStringList{Replaced(40000)});
+    QCOMPARE(ReplaceAll(), QStringList{Replaced(70000)});
     QCOMPARE(app_->ReadData(), after);
     MessageBoxCatcher boxes;
     QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
