@@ -1,5 +1,7 @@
 #include "rows/ReplaceAhead.h"
 
+#include "textfile/io/Io.h"
+
 #include <algorithm>
 #include <system_error>
 #include <utility>
@@ -17,7 +19,7 @@ constexpr std::size_t kFreshPerRow = 32;
 } // namespace
 
 unsigned TReplaceAhead::ThreadsFor(std::size_t count) noexcept {
-    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned cores = textfile::io::UsableCores();
     if (cores < 2)
         return 0;
     return static_cast<unsigned>(

@@ -7,6 +7,7 @@
 #include "rows/ReplaceAhead.h"
 #include "rows/TextReplacer.h"
 #include "textfile/WorkerPool.h"
+#include "textfile/io/Io.h"
 #include "textfile/write/EntryRewrite.h"
 #include "vcl/Application.h"
 #include "vcl/grid/StringGrid.h"
@@ -20,7 +21,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 TForm7* Form7 = nullptr;
@@ -80,10 +80,9 @@ void TForm7::BitBtn1Click() {
     // touched, and then close up behind those before.
     const auto total = static_cast<std::size_t>(std::max(0, lastRow - firstRow + 1));
     auto found = std::make_unique_for_overwrite<TEntryRow[]>(total);
-    const unsigned parts =
-        total < kRowsPerSearchPart
-            ? 1
-            : std::clamp(std::thread::hardware_concurrency(), 1u, kMostSearchParts);
+    const unsigned parts = total < kRowsPerSearchPart
+                               ? 1
+                               : std::clamp(textfile::io::UsableCores(), 1u, kMostSearchParts);
     std::vector<std::size_t> foundIn(parts);
     const auto partFrom = [&](unsigned part) {
         return static_cast<std::size_t>(static_cast<unsigned long long>(total) * part / parts);
