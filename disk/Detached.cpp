@@ -9,13 +9,16 @@ namespace disk {
 namespace {
 
 std::atomic<int> running{0};
+std::atomic<int> unstarted{0};
 
 } // namespace
 
 void Detached::Run(std::function<void()> work) {
     ++running;
+    ++unstarted;
     try {
         std::thread([work = std::move(work)]() mutable {
+            --unstarted;
             work();
             // What the work held goes before it counts as done.
             work = nullptr;
@@ -23,6 +26,7 @@ void Detached::Run(std::function<void()> work) {
         }).detach();
     } catch (...) {
         // No thread to count: the system would not start one.
+        --unstarted;
         --running;
         throw;
     }
@@ -30,6 +34,10 @@ void Detached::Run(std::function<void()> work) {
 
 int Detached::Running() noexcept {
     return running.load();
+}
+
+int Detached::Unstarted() noexcept {
+    return unstarted.load();
 }
 
 } // namespace disk
