@@ -4,6 +4,7 @@
 #include "rows/DateKey.h"
 #include "rows/SortKey.h"
 #include "textfile/WorkerPool.h"
+#include "textfile/io/Io.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <numeric>
-#include <thread>
 #include <unordered_map>
 
 namespace vcl {
@@ -157,7 +157,7 @@ private:
 // and merges the parts in their order.
 std::vector<TDiskRow> Count(const TCellStore& cells, int diskCol, int dateCol, std::size_t count,
                             const std::function<int(std::size_t)>& row) {
-    const std::size_t cores = std::max<std::size_t>(1, std::thread::hardware_concurrency());
+    const std::size_t cores = std::max<std::size_t>(1, textfile::io::UsableCores());
     const std::size_t parts =
         std::clamp<std::size_t>(count / kRowsPerCore, 1, std::min(cores, kMostCores));
     std::vector<std::unique_ptr<Counter>> counters;

@@ -4,7 +4,10 @@
 #include "RecordGrid.h"
 #include "Unit1.h"
 
+#include "rows/ReplaceAhead.h"
 #include "rows/TextReplacer.h"
+#include "textfile/WorkerPool.h"
+#include "textfile/io/Io.h"
 #include "textfile/write/EntryRewrite.h"
 #include "vcl/Application.h"
 #include "vcl/grid/StringGrid.h"
@@ -13,6 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +33,10 @@ struct TEntryRow {
     int entry;
     int row;
 };
+
+// Fewer rows are searched faster on one core than the others are woken.
+constexpr std::size_t kRowsPerSearchPart = 65536;
+constexpr unsigned kMostSearchParts = 4;
 
 } // namespace
 
@@ -65,17 +75,48 @@ void TForm7::BitBtn1Click() {
     }
 
     // A row's entry is the number in its first cell, whatever order the rows are shown in.
-    std::vector<TEntryRow> changes;
-    // Room for every row up front: pages of it that no change reaches are never touched.
-    changes.reserve(static_cast<std::size_t>(std::max(0, lastRow - firstRow + 1)));
-    for (int row = firstRow; row <= lastRow; ++row)
-        for (int col = firstCol; col <= lastCol; ++col)
-            if (replacer.Changes(grid.CellView(col, row))) {
-                // A row without a number shows no entry: the one empty row of an empty file.
-                if (const int entry = EntryOf(grid, row); entry > 0)
-                    changes.push_back({entry, row});
-                break;
-            }
+    // The rows are searched in parts on several cores; each part's changes go at the place
+    // of its first row in room for every row, whose pages that no change reaches are never
+    // touched, and then close up behind those before.
+    const auto total = static_cast<std::size_t>(std::max(0, lastRow - firstRow + 1));
+    auto found = std::make_unique_for_overwrite<TEntryRow[]>(total);
+    const unsigned parts = total < kRowsPerSearchPart
+                               ? 1
+                               : std::clamp(textfile::io::UsableCores(), 1u, kMostSearchParts);
+    std::vector<std::size_t> foundIn(parts);
+    const auto partFrom = [&](unsigned part) {
+        return static_cast<std::size_t>(static_cast<unsigned long long>(total) * part / parts);
+    };
+    const auto search = [&](unsigned part) {
+        TEntryRow* const into = found.get() + partFrom(part);
+        std::size_t count = 0;
+        const int from = firstRow + static_cast<int>(partFrom(part));
+        const int to = firstRow + static_cast<int>(partFrom(part + 1));
+        for (int row = from; row < to; ++row)
+            for (int col = firstCol; col <= lastCol; ++col)
+                if (replacer.Changes(grid.CellView(col, row))) {
+                    // A row without a number shows no entry: the one empty row of an empty
+                    // file.
+                    if (const int entry = EntryOf(grid, row); entry > 0)
+                        into[count++] = {entry, row};
+                    break;
+                }
+        foundIn[part] = count;
+    };
+    {
+        std::vector<std::function<void()>> tasks;
+        for (unsigned part = 1; part < parts; ++part)
+            tasks.emplace_back([&search, part] { search(part); });
+        if (!textfile::WorkerPool::Process().Run(tasks, [&search] { search(0); }))
+            for (unsigned part = 0; part < parts; ++part)
+                search(part);
+    }
+    std::size_t changed = 0;
+    for (unsigned part = 0; part < parts; ++part) {
+        std::copy_n(found.get() + partFrom(part), foundIn[part], found.get() + changed);
+        changed += foundIn[part];
+    }
+    std::span<TEntryRow> changes(found.get(), changed);
     if (changes.empty()) {
         vcl::Application->ShowInformation(QString::fromUtf8("Не найдено."));
         return;
@@ -85,10 +126,10 @@ void TForm7::BitBtn1Click() {
     if (!std::is_sorted(changes.begin(), changes.end(), byEntry))
         std::sort(changes.begin(), changes.end(), byEntry);
     // Two rows of one number would be a grid out of step with itself: the entry counts once.
-    changes.erase(
+    changes = changes.first(static_cast<std::size_t>(
         std::unique(changes.begin(), changes.end(),
-                    [](const TEntryRow& a, const TEntryRow& b) { return a.entry == b.entry; }),
-        changes.end());
+                    [](const TEntryRow& a, const TEntryRow& b) { return a.entry == b.entry; }) -
+        changes.begin()));
     std::vector<std::size_t> places(changes.size());
     std::transform(changes.begin(), changes.end(), places.begin(),
                    [](const TEntryRow& change) { return static_cast<std::size_t>(change.entry); });
@@ -96,39 +137,32 @@ void TForm7::BitBtn1Click() {
     const std::size_t firstEntry = places.front();
 
     // Each entry's lines must be what its row shows; its fields are replaced from them. The
-    // new texts of one entry go into one buffer, used again for the next; the lines that stay
-    // are the grid's own texts.
-    std::size_t next = 0;
-    std::string fresh;
-    std::optional<textfile::Change> change =
-        RewriteEntries(places, [&](std::size_t entry, std::span<const std::string_view> lines,
-                                   std::vector<std::string_view>& replacement) {
-            if (next >= changes.size() || places[next] != entry)
+    // rows' new texts are made a few batches ahead on other cores while the file is written;
+    // the lines that stay are the grid's own texts.
+    static_assert(vcl::TReplaceAhead::kFields == LinesPerEntry);
+    std::optional<textfile::Change> change;
+    {
+        vcl::TReplaceAhead ahead(
+            replacer, [&grid](int col, int row) { return grid.CellView(col, row); }, changes.size(),
+            [&changes](std::size_t index) { return changes[index].row; }, firstCol, lastCol,
+            vcl::TReplaceAhead::ThreadsFor(changes.size()));
+        std::size_t next = 0;
+        change = RewriteEntries(places, [&](std::size_t entry,
+                                            std::span<const std::string_view> lines,
+                                            std::vector<std::string_view>& replacement) {
+            if (next >= places.size() || places[next] != entry)
                 return false;
-            const int row = changes[next++].row;
-            fresh.clear();
-            std::array<std::string_view, LinesPerEntry> shown;
-            std::array<bool, LinesPerEntry> replaced{};
-            std::array<std::size_t, LinesPerEntry + 1> freshAt{};
-            for (int col = 1; col <= LinesPerEntry; ++col) {
-                const auto line = static_cast<std::size_t>(col - 1);
-                shown[line] = grid.CellView(col, row);
-                if ((line < lines.size() ? lines[line] : std::string_view()) != shown[line])
+            const vcl::TReplaceAhead::TMade& made = ahead.Take(next++);
+            for (std::size_t line = 0; line < made.shown.size(); ++line)
+                if ((line < lines.size() ? lines[line] : std::string_view()) != made.shown[line])
                     return false;
-                if (col >= firstCol && col <= lastCol)
-                    replaced[line] = replacer.AppendReplaced(shown[line], fresh);
-                freshAt[line + 1] = fresh.size();
-            }
-            // Views into the buffer only once it has stopped growing.
-            for (std::size_t line = 0; line < shown.size(); ++line)
-                replacement.push_back(replaced[line]
-                                          ? std::string_view(fresh).substr(
-                                                freshAt[line], freshAt[line + 1] - freshAt[line])
-                                          : shown[line]);
+            replacement.assign(made.replaced.begin(), made.replaced.end());
             return true;
         });
+    }
     // The grid is filled again next: what was kept for the rewrite goes first.
     changes = {};
+    found.reset();
     places = {};
 
     if (!change) {

@@ -58,6 +58,7 @@ private slots:
     void writerAsTheRewriteBegins();
     void failedReplaceKeepsTheFileAndTheWindow();
     void undoGivesTheFileBack();
+    void manyEntriesUndoneAndRedone();
     void layout_data();
     void layout();
     void keys();
@@ -217,6 +218,28 @@ void ReplaceWindowTest::replacesByteForByte_data() {
         << ctrlZ << "a"
         << "A" << int(AllFields) << false << false << 0 << 0
         << "A\r\n1\r\nx\r\nb\r\n2\r\ny\r\n" + tail << 1;
+
+    // Enough entries for their new texts to be made on other threads, in many batches: every
+    // other one changes, every third one's lines end in an LF alone (written anew with CR LF
+    // where it changes), and the bytes from a Ctrl-Z on stay.
+    QByteArray many;
+    QByteArray manyAfter;
+    int manyChanged = 0;
+    for (int entry = 0; entry < 40000; ++entry) {
+        const QByteArray end = entry % 3 == 0 ? "\n" : "\r\n";
+        const QByteArray name = "n" + QByteArray::number(entry);
+        const QByteArray disk = entry % 2 == 0 ? "CD-7" : "CD-8";
+        many += name + end + disk + end + "2006" + end;
+        if (entry % 2 == 0) {
+            manyAfter += name + "\r\nDVD-7\r\n2006\r\n";
+            ++manyChanged;
+        } else {
+            manyAfter += name + end + disk + end + "2006" + end;
+        }
+    }
+    QTest::newRow("many entries") << many + tail << "CD-7"
+                                  << "DVD-7" << int(Disk) << false << true << 0 << 0
+                                  << manyAfter + tail << manyChanged;
 }
 
 void ReplaceWindowTest::replacesByteForByte() {
@@ -509,6 +532,34 @@ void ReplaceWindowTest::undoGivesTheFileBack() {
     MessageBoxCatcher boxes;
     QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(boxes.Texts(), QStringList{QString::fromUtf8("Нечего отменять.")});
+}
+
+// A replace whose rows were searched in parts and whose texts were made on other threads is
+// one step, undone and redone byte for byte.
+void ReplaceWindowTest::manyEntriesUndoneAndRedone() {
+    QByteArray before;
+    QByteArray after;
+    for (int entry = 0; entry < 70000; ++entry) {
+        QByteArray name = "x" + QByteArray::number(entry % 5);
+        before += name + "\r\n" + QByteArray::number(entry) + "\r\nx\r\n";
+        after += name.replace("x", "yy") + "\r\n" + QByteArray::number(entry) + "\r\nyy\r\n";
+    }
+    Start(before);
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    // Sorted, so that the parts of the search find their rows out of the file's order.
+    grid.SortBy(2, true);
+    Open();
+    Set("x", "yy");
+    QCOMPARE(ReplaceAll(), QStringList{Replaced(70000)});
+    QCOMPARE(app_->ReadData(), after);
+    MessageBoxCatcher boxes;
+    QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->ReadData(), before);
+    QTest::keyClick(&grid, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(app_->ReadData(), after);
+    QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(app_->ReadData(), before);
+    QCOMPARE(boxes.Texts(), QStringList());
 }
 
 void ReplaceWindowTest::layout_data() {
