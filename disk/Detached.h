@@ -14,6 +14,9 @@ public:
     static void Run(std::function<void()> work);
     // The threads started here that are still at work, so that a test can wait for them.
     static int Running() noexcept;
+    // Of those, the threads whose work has not begun yet: the system made them and has not
+    // run them, so that a test that waited in vain can tell such a thread from a stuck one.
+    static int Unstarted() noexcept;
 };
 
 } // namespace disk

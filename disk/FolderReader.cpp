@@ -14,6 +14,15 @@ namespace {
 constexpr int kProgressMilliseconds = 100;
 
 std::atomic<int> running{0};
+std::atomic<int> walking{0};
+
+// Counted while the thread is in the walk, whatever way it leaves it.
+struct InWalk {
+    InWalk() noexcept { ++walking; }
+    ~InWalk() { --walking; }
+    InWalk(const InWalk&) = delete;
+    InWalk& operator=(const InWalk&) = delete;
+};
 
 } // namespace
 
@@ -50,10 +59,14 @@ void FolderReader::Read(const QString& folder, bool wholeTree, bool archives) {
                 ~Done() { --running; }
             } done;
             const TreeWalk::Progress progress{[&job] { return job->stopped.load(); }, &job->count};
-            auto contents = std::make_shared<FolderContents>(
-                wholeTree
-                    ? TreeWalk::Whole(folder, order, progress, FolderContents::kMostFiles, archives)
-                    : TreeWalk::Top(folder, order, progress));
+            std::shared_ptr<FolderContents> contents;
+            {
+                const InWalk walk;
+                contents = std::make_shared<FolderContents>(
+                    wholeTree ? TreeWalk::Whole(folder, order, progress, FolderContents::kMostFiles,
+                                                archives)
+                              : TreeWalk::Top(folder, order, progress));
+            }
             if (job->stopped.load())
                 return;
             // A result that is overtaken on the way is dropped there.
@@ -69,6 +82,10 @@ void FolderReader::Read(const QString& folder, bool wholeTree, bool archives) {
 
 int FolderReader::Running() noexcept {
     return running.load();
+}
+
+int FolderReader::Walking() noexcept {
+    return walking.load();
 }
 
 void FolderReader::Cancel() {

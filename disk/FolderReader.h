@@ -39,6 +39,8 @@ public:
     // The reading threads of every reader that are still at work, given up or not, so that a
     // test can wait for the ones that go through the file layer.
     static int Running() noexcept;
+    // Of those, the ones still in the folder's walk, not yet handing over what they found.
+    static int Walking() noexcept;
 
     // The order of names, used on the reading's thread: it must own what it uses.
     SortKey Order;

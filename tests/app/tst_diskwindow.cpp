@@ -149,7 +149,9 @@ private:
 QByteArray ReadingState() {
     return QByteArray("reading: ") + (Form6 && Form6->Reading() ? "yes" : "no") +
            ", reading threads: " + QByteArray::number(disk::FolderReader::Running()) +
-           ", threads of the disk window: " + QByteArray::number(disk::Detached::Running());
+           ", threads of the disk window: " + QByteArray::number(disk::Detached::Running()) +
+           ", of them not begun: " + QByteArray::number(disk::Detached::Unstarted()) +
+           ", reading threads in the walk: " + QByteArray::number(disk::FolderReader::Walking());
 }
 
 } // namespace

@@ -200,7 +200,10 @@ void FaultTest::ShowDisk() {
     const auto state = [] {
         return QByteArray("reading: ") + (Form6->Reading() ? "yes" : "no") +
                ", reading threads: " + QByteArray::number(disk::FolderReader::Running()) +
-               ", threads of the disk window: " + QByteArray::number(disk::Detached::Running());
+               ", threads of the disk window: " + QByteArray::number(disk::Detached::Running()) +
+               ", of them not begun: " + QByteArray::number(disk::Detached::Unstarted()) +
+               ", reading threads in the walk: " +
+               QByteArray::number(disk::FolderReader::Walking());
     };
     QVERIFY2(ProcessEventsUntil([] { return !Form6->Reading(); }),
              ("the disk window's list did not come within a minute; " + state()).constData());
