@@ -29,14 +29,6 @@ namespace {
 
 using Entry = QStringList; // name, disk, date
 
-QByteArray Catalogue(const QList<Entry>& entries) {
-    QByteArray bytes;
-    for (const Entry& entry : entries)
-        for (const QString& text : entry)
-            bytes += FileBytes(text) + "\r\n";
-    return bytes;
-}
-
 // Numbered from 1 as in the file. By name: Андрей 4, Зеркало 1, Ностальгия 3, Солярис 2,
 // Сталкер 5, ёлка 6 (Ё after Е, so last but the empty one), and the empty name 7.
 const QList<Entry> kFilms{
@@ -103,7 +95,7 @@ void FilterTest::cleanup() {
 }
 
 void FilterTest::Start(const QList<Entry>& entries) {
-    app_->WriteData(Catalogue(entries));
+    app_->WriteData(CatalogueOf(entries));
     app_->CreateForms();
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
@@ -366,13 +358,13 @@ void FilterTest::lastsAcrossChangesInEveryOrder() {
         Form2->BitBtn2->Click();
         QCOMPARE(boxes.Texts(), QStringList());
     }
-    QCOMPARE(app_->ReadData(), Catalogue(entries));
+    QCOMPARE(app_->ReadData(), CatalogueOf(entries));
     verify();
 
     // A delete of a shown entry.
     QCOMPARE(Delete("3"), QStringList());
     entries.removeAt(2);
-    QCOMPARE(app_->ReadData(), Catalogue(entries));
+    QCOMPARE(app_->ReadData(), CatalogueOf(entries));
     verify();
 
     // An edit of the first shown row: made not to match, it goes.
@@ -391,7 +383,7 @@ void FilterTest::lastsAcrossChangesInEveryOrder() {
         QCOMPARE(boxes.Texts(), QStringList());
     }
     entries[edited - 1][1] = "DVD 9";
-    QCOMPARE(app_->ReadData(), Catalogue(entries));
+    QCOMPARE(app_->ReadData(), CatalogueOf(entries));
     verify();
 
     // Its undo brings it back into the rows shown.
@@ -404,7 +396,7 @@ void FilterTest::lastsAcrossChangesInEveryOrder() {
     entries.removeAt(2);
     entries << Entry{"Иваново детство", "Тарковский 3", "1962"}
             << Entry{"Жертвоприношение", "", ""};
-    QCOMPARE(app_->ReadData(), Catalogue(entries));
+    QCOMPARE(app_->ReadData(), CatalogueOf(entries));
     verify();
     QCOMPARE(grid.Cell(0, grid.Row()), std::to_string(edited));
 }
@@ -449,12 +441,12 @@ void FilterTest::commandsActOnWhatIsShown() {
     QTest::mouseClick(Form5->BitBtn1, Qt::LeftButton);
     QList<Entry> entries = kFilms;
     entries[1][2] = "1972!";
-    QCOMPARE(app_->ReadData(), Catalogue(entries));
+    QCOMPARE(app_->ReadData(), CatalogueOf(entries));
 
     // A shown number deletes its entry.
     QCOMPARE(Delete("5"), QStringList());
     entries.removeAt(4);
-    QCOMPARE(app_->ReadData(), Catalogue(entries));
+    QCOMPARE(app_->ReadData(), CatalogueOf(entries));
     QCOMPARE(Numbers(), (QList<int>{2, 3}));
 
     // An import: what matches of it shows, the first new entry current where it is shown.
@@ -466,7 +458,7 @@ void FilterTest::commandsActOnWhatIsShown() {
         QCOMPARE(boxes.Texts(), QStringList{QString::fromUtf8("Добавлено записей: 2.")});
     }
     entries << Entry{"Другое", "x", "y"} << Entry{"Иваново детство", "Тарковский 3", "1962"};
-    QCOMPARE(app_->ReadData(), Catalogue(entries));
+    QCOMPARE(app_->ReadData(), CatalogueOf(entries));
     QCOMPARE(Numbers(), (QList<int>{2, 3, 8}));
     // Entry 7, the first new one, is hidden; its place would be last, so the last row is
     // current.

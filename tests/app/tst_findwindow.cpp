@@ -22,14 +22,6 @@ namespace {
 
 using Entry = QStringList; // name, disk, date
 
-QByteArray Catalogue(const QList<Entry>& entries) {
-    QByteArray bytes;
-    for (const Entry& entry : entries)
-        for (const QString& text : entry)
-            bytes += FileBytes(text) + "\r\n";
-    return bytes;
-}
-
 // Entries that hold nothing a test looks for, with one entry set apart where given.
 QList<Entry> Plain(int count) {
     QList<Entry> entries;
@@ -83,7 +75,7 @@ void FindWindowTest::cleanup() {
 }
 
 void FindWindowTest::Start(const QList<Entry>& entries) {
-    app_->WriteData(Catalogue(entries));
+    app_->WriteData(CatalogueOf(entries));
     app_->CreateForms();
     QVERIFY(!Form4->isVisible());
     Form1->Show();
@@ -121,7 +113,7 @@ void FindWindowTest::layoutAndFocus_data() {
 void FindWindowTest::layoutAndFocus() {
     QFETCH(QString, control);
     QFETCH(QRect, bounds);
-    const QByteArray before = Catalogue(Plain(2));
+    const QByteArray before = CatalogueOf(Plain(2));
     Start(Plain(2));
     OpenFind();
     auto* widget = Form4->findChild<QWidget*>(control);

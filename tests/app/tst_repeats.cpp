@@ -25,14 +25,6 @@ namespace {
 
 using Entry = QStringList; // name, disk, date
 
-QByteArray Catalogue(const QList<Entry>& entries) {
-    QByteArray bytes;
-    for (const Entry& entry : entries)
-        for (const QString& text : entry)
-            bytes += FileBytes(text) + "\r\n";
-    return bytes;
-}
-
 // Numbered from 1 as in the file. On several disks: Сталкер.avi (1 on CD-1, 3 on CD-2) and
 // Ёлка.jpg (7 on CD-10, 8 on CD-2); on one disk: Зеркало.avi (2 and 6, both on CD-1) and
 // Солярис.avi (4); entry 5 is a folder, without a file name.
@@ -90,7 +82,7 @@ void RepeatsTest::cleanup() {
 }
 
 void RepeatsTest::Start(const QList<Entry>& entries) {
-    app_->WriteData(Catalogue(entries));
+    app_->WriteData(CatalogueOf(entries));
     app_->CreateForms();
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
@@ -270,13 +262,13 @@ void RepeatsTest::extraCopiesDeletedInOneStepAndBack() {
     QList<Entry> left = kShelf;
     left.removeAt(7);
     left.removeAt(2);
-    QCOMPARE(app_->ReadData(), Catalogue(left));
+    QCOMPARE(app_->ReadData(), CatalogueOf(left));
     QCOMPARE(grid.RowCount(), 2);
     QCOMPARE(grid.DataRow(1), -1);
     QCOMPARE(Description(),
              QString::fromUtf8("по диску, по возрастанию; отбор: на нескольких дисках: 0 из 6"));
     QTest::keyClick(&grid, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(app_->ReadData(), Catalogue(kShelf));
+    QCOMPARE(app_->ReadData(), CatalogueOf(kShelf));
     QCOMPARE(Numbers(), (QList<int>{1, 3, 8, 7}));
     QVERIFY(Form1->ShowsSeveralDisks());
 }
@@ -295,7 +287,7 @@ void RepeatsTest::lastsThroughAnAddAndItsUndo() {
     QCOMPARE(Numbers(), (QList<int>{8, 7, 4, 9, 1, 3}));
     QCOMPARE(Description(), QString::fromUtf8("отбор: на нескольких дисках: 6 из 9"));
     QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(app_->ReadData(), Catalogue(kShelf));
+    QCOMPARE(app_->ReadData(), CatalogueOf(kShelf));
     QCOMPARE(Numbers(), (QList<int>{8, 7, 1, 3}));
     QCOMPARE(Description(), QString::fromUtf8("отбор: на нескольких дисках: 4 из 8"));
 }

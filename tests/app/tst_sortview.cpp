@@ -29,14 +29,6 @@ const QList<Entry> kEntries{
     {"Ель", "DVD 1", "1.2.2003"},    {"", "CD-2", ""},          {"арбуз", "Диск 9", "03.2005"},
 };
 
-QByteArray Catalogue(const QList<Entry>& entries) {
-    QByteArray bytes;
-    for (const Entry& entry : entries)
-        for (const QString& text : entry)
-            bytes += FileBytes(text) + "\r\n";
-    return bytes;
-}
-
 QList<int> FileOrder(int count) {
     QList<int> numbers;
     for (int i = 1; i <= count; ++i)
@@ -86,7 +78,7 @@ void SortViewTest::cleanup() {
 }
 
 void SortViewTest::Start(const QList<Entry>& entries) {
-    app_->WriteData(Catalogue(entries));
+    app_->WriteData(CatalogueOf(entries));
     app_->CreateForms();
     Form1->Show();
     QVERIFY(QTest::qWaitForWindowExposed(Form1));
@@ -297,7 +289,7 @@ void SortViewTest::deleteByNumberInASortedView() {
     QCOMPARE(Delete("2"), QStringList());
     QList<Entry> left = kEntries;
     left.removeAt(1);
-    QCOMPARE(app_->ReadData(), Catalogue(left));
+    QCOMPARE(app_->ReadData(), CatalogueOf(left));
     // Still by name, renumbered by the places in the file: yacht 2, арбуз 5, Ель 3, ёлка 1.
     QCOMPARE(Numbers(), (QList<int>{2, 5, 3, 1, 4}));
     VerifyRowsShowTheirEntries(left);
@@ -328,7 +320,7 @@ void SortViewTest::orderLastsAcrossAddDeleteAndUndo() {
     // Delete ёлка, entry 1, shown first.
     QCOMPARE(Delete("1"), QStringList());
     const QList<Entry> afterDelete = entries.mid(1);
-    QCOMPARE(app_->ReadData(), Catalogue(afterDelete));
+    QCOMPARE(app_->ReadData(), CatalogueOf(afterDelete));
     QCOMPARE(Numbers(), (QList<int>{3, 6, 1, 5, 2, 4}));
     VerifyRowsShowTheirEntries(afterDelete);
 
@@ -338,7 +330,7 @@ void SortViewTest::orderLastsAcrossAddDeleteAndUndo() {
         QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(boxes.Texts(), QStringList());
     }
-    QCOMPARE(app_->ReadData(), Catalogue(entries));
+    QCOMPARE(app_->ReadData(), CatalogueOf(entries));
     QCOMPARE(Numbers(), (QList<int>{1, 4, 7, 2, 6, 3, 5}));
     VerifyRowsShowTheirEntries(entries);
     QCOMPARE(Form1->StringGrid1->Cell(0, Form1->StringGrid1->Row()), std::string("1"));
@@ -373,7 +365,7 @@ void SortViewTest::editInASortedViewEditsWhatTheRowShows() {
     }
     QList<Entry> entries = kEntries;
     entries[2][0] = "Банан";
-    QCOMPARE(app_->ReadData(), Catalogue(entries));
+    QCOMPARE(app_->ReadData(), CatalogueOf(entries));
     QCOMPARE(Numbers(), (QList<int>{2, 6, 3, 4, 1, 5}));
     VerifyRowsShowTheirEntries(entries);
     QCOMPARE(grid.Cell(0, grid.Row()), std::string("3"));

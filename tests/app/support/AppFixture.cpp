@@ -48,6 +48,14 @@ QByteArray FileBytes(const QString& text) {
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+QByteArray CatalogueOf(const QList<QStringList>& entries) {
+    QByteArray bytes;
+    for (const QStringList& entry : entries)
+        for (const QString& text : entry)
+            bytes += FileBytes(text) + "\r\n";
+    return bytes;
+}
+
 void TypeText(QWidget* widget, const QString& text) {
     for (const QChar character : text) {
         QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(character),

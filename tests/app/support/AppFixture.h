@@ -42,6 +42,8 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 // The code-page bytes of a text, as the file and the grid hold them.
 std::string Bytes(const QString& text);
 QByteArray FileBytes(const QString& text);
+// A data.txt of entries, each its texts (name, disk, date) in CR LF lines.
+QByteArray CatalogueOf(const QList<QStringList>& entries);
 
 // Types a text into a widget key by key, any characters (QTest::keyClicks takes Latin-1 only).
 void TypeText(class QWidget* widget, const QString& text);
