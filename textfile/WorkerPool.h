@@ -30,8 +30,12 @@ public:
     // returns once every one has ended. None may throw. Returns false, having run nothing,
     // when another caller is using the pool or not enough threads can be started.
     bool Run(std::span<const std::function<void()>> tasks, const std::function<void()>& here);
+    // As Run, but the tasks that no thread has begun once here has ended are not run at all:
+    // a thread that wakes late then costs the caller nothing.
+    bool Offer(std::span<const std::function<void()>> tasks, const std::function<void()>& here);
 
 private:
+    bool Post(std::span<const std::function<void()>> tasks);
     void Serve() noexcept;
 
     std::mutex mutex_;

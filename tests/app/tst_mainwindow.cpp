@@ -98,20 +98,33 @@ void MainWindowTest::entriesAreShownNumbered() {
     QCOMPARE(QFile(app.Path()).size(), file.size());
 }
 
-// A file large enough to be read on several threads, with lines of every kind, shows the
-// cells that reading it one line at a time gives, and is read again the same after an add.
+// A file large enough to be read on several threads, or read at once and filled in parts on
+// several, with lines of every kind, shows the cells that reading it one line at a time gives,
+// and is read again the same after an add.
 void MainWindowTest::largeFileIsShownAsReadLineByLine_data() {
     QTest::addColumn<QByteArray>("end");
-    QTest::newRow("incomplete last entry") << QByteArray("last\r\nbut one");
-    QTest::newRow("Ctrl-Z ends the data") << QByteArray("\x1A"
-                                                        "after\r\nthe end\r\n");
-    QTest::newRow("no final line end") << QByteArray("a\r\nb\r\nc");
+    QTest::addColumn<int>("size");
+    const QByteArray longLine = QByteArray(100000, 'x') + "\r" + QByteArray(70, 'y') + "\r\n";
+    for (const int size : {3 << 20, 700 << 10}) {
+        const QByteArray name = size > (2 << 20) ? "in parts, " : "at once, ";
+        const auto row = [&name](const char* what) -> QTestData& {
+            return QTest::newRow((name + what).constData());
+        };
+        row("incomplete last entry") << QByteArray("last\r\nbut one") << size;
+        row("Ctrl-Z ends the data") << QByteArray("\x1A"
+                                                  "after\r\nthe end\r\n")
+                                    << size;
+        row("no final line end") << QByteArray("a\r\nb\r\nc") << size;
+        row("lone CR at the end") << QByteArray("a\r\nb\r\nc\r") << size;
+        row("lines longer than a part") << longLine + "\r\n" + longLine + longLine + "d" << size;
+    }
 }
 
 void MainWindowTest::largeFileIsShownAsReadLineByLine() {
     QFETCH(QByteArray, end);
+    QFETCH(int, size);
     QByteArray file;
-    for (int i = 0; file.size() < (3 << 20); ++i) {
+    for (int i = 0; file.size() < size; ++i) {
         const QByteArray number = QByteArray::number(i);
         file += (i % 5 == 0 ? "Фильм " : "Film ") + number + (i % 7 == 0 ? "\n" : "\r\n");
         file += (i % 11 == 0 ? "DVD\r" + number : "CD-" + number) + "\r\n";

@@ -34,6 +34,8 @@ struct Cut {
     std::string bytes;
     std::vector<std::size_t> parts;
     unsigned threads;
+    // Threads of the pool that may fill parts of a block read at once.
+    unsigned helpers = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const Cut& cut) {
@@ -131,9 +133,9 @@ TEST_P(CutFile, ReadsTheLinesOneAtATimeReads) {
     const Cut& cut = GetParam();
     WriteBytes(kDataFile, cut.bytes);
     const Reading expected = OneAtATime();
-    EXPECT_EQ(InBlocks({cut.threads, cut.parts}).lines, expected.lines);
+    EXPECT_EQ(InBlocks({cut.threads, cut.parts, cut.helpers}).lines, expected.lines);
     // Read into the caller's room where it is read at once on one thread, the same.
-    EXPECT_EQ(InBlocks({cut.threads, cut.parts}, true).lines, expected.lines);
+    EXPECT_EQ(InBlocks({cut.threads, cut.parts, cut.helpers}, true).lines, expected.lines);
     // Reading changes nothing.
     EXPECT_EQ(ReadBytes(kDataFile), cut.bytes);
 }
@@ -150,7 +152,7 @@ TEST_P(CutFile, LeavesTheDataEndWhereOneAtATimeDoes) {
             file.ReadInBlocks(
                 kLinesPerEntry, [](const textfile::LineBlocks::Block&) {},
                 [](const textfile::LineBlocks::Block&) {},
-                textfile::LineBlocks::Plan{cut.threads, cut.parts});
+                textfile::LineBlocks::Plan{cut.threads, cut.parts, cut.helpers});
         } else {
             textfile::AnsiString line;
             while (!file.Eof())
@@ -237,6 +239,28 @@ std::vector<Cut> Cuts() {
         {"ManyFillersTinyParts", Lines(3000, "\r\n"), {5, 1, 2}, 12},
         {"ManyFillersCtrlZLate", Lines(600, "\r\n") + "\x1A" + Lines(600, "\r\n"), {3}, 9},
     };
+    // Read at once and filled in parts beside helpers: the parts end at line ends anywhere in
+    // a window of the line search, after CRs of every kind, and a line may be longer than a
+    // part.
+    const std::string crs = CrsAtEveryPlace();
+    const std::string longLine = std::string(100000, 'x') + "\r" + std::string(50, 'y') + "\r\n";
+    const std::vector<Cut> helped = {
+        {"HelpedCrsAtEveryPlace", crs + crs + crs, {1 << 20}, 1, 3},
+        {"HelpedCrsAtEveryPlaceNoFinalLineEnd", crs + crs + "last\r", {1 << 20}, 1, 3},
+        {"HelpedLinesLongerThanAPart",
+         Lines(3000, "\r\n") + longLine + Lines(3000, "\n") + longLine,
+         {1 << 20},
+         1,
+         2},
+        {"HelpedCtrlZ", Lines(6000, "\r\n") + "\x1A" + Lines(6000, "\r\n"), {1 << 20}, 1, 3},
+        {"HelpedRestAfterTheLastLineEnd",
+         Lines(8000, "\r\n") + "no line end",
+         {100000, 1 << 20},
+         1,
+         3},
+        {"HelpedManyMoreHelpersThanParts", Lines(7001, "\r\n"), {1 << 20}, 1, 12},
+    };
+    cuts.insert(cuts.end(), helped.begin(), helped.end());
     // Every cut of a small file into two parts, CR LF, lone CR and Ctrl-Z among its bytes.
     const std::string small = "ab\r\nc\rd\n\r\n\x1A"
                               "e\nf\r\n\x1A\ng";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -81,6 +82,33 @@ TEST(WorkerPool, RefusesASecondCallerWhileBusy) {
     first.join();
     EXPECT_TRUE(pool.Run(other, [] {}));
     EXPECT_TRUE(ran);
+}
+
+// An offer runs its tasks beside the caller as far as threads take them while the caller is
+// at work; what none has begun by then is withdrawn, and the caller does not wait for it.
+TEST(WorkerPool, OfferRunsOnlyWhatThreadsBeganWhileTheCallerWorked) {
+    textfile::WorkerPool pool;
+    // Tasks that meet the caller are each begun while it waits for them.
+    Meeting meeting(3);
+    const std::vector<std::function<void()>> meet(2, [&] { meeting.Arrive(); });
+    ASSERT_TRUE(pool.Offer(meet, [&] { meeting.Arrive(); }));
+    EXPECT_EQ(meeting.threads.size(), 3U);
+    // A caller that ends at once may leave every task untaken: whatever was begun ended
+    // before the offer returned, and nothing runs after it.
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> ran = 0;
+        const std::vector<std::function<void()>> tasks(3, [&] { ++ran; });
+        ASSERT_TRUE(pool.Offer(tasks, [] {}));
+        const int seen = ran;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(ran, seen);
+        EXPECT_LE(seen, 3);
+    }
+    // The pool serves again afterwards, every task of a Run included.
+    Meeting again(3);
+    const std::vector<std::function<void()>> all(2, [&] { again.Arrive(); });
+    ASSERT_TRUE(pool.Run(all, [&] { again.Arrive(); }));
+    EXPECT_EQ(again.threads.size(), 3U);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "textfile/io/Io.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -28,6 +29,12 @@ constexpr std::size_t kSmallPart = std::size_t{64} << 10;
 constexpr std::size_t kLargePart = std::size_t{64} << 10;
 // Past a few cores the filling waits for memory, and every block in flight holds memory.
 constexpr unsigned kMostThreads = 4;
+// A file read at once is filled in parts of about this size by the calling thread and the
+// pool's threads that come in time, from this size on: below it, waking them costs more than
+// they save.
+constexpr FileOffset kHelpedFrom = FileOffset{256} << 10;
+constexpr std::size_t kHelpedPart = std::size_t{32} << 10;
+constexpr std::size_t kMostHelpedParts = 64;
 // A filler ends a block of kLargePart in well under a tenth of a millisecond; the reader waits
 // for one a few times that long before it fills a block itself.
 constexpr std::chrono::microseconds kPatience{250};
@@ -104,6 +111,17 @@ public:
             single_ = true;
             slots_.resize(1);
             free_.push_back(&slots_.front());
+            if (plan_.helpers > 0) {
+                // The helpers wake while the file is read, and fill parts of it once it is.
+                const std::vector<std::function<void()>> helpers(plan_.helpers, [this] { Help(); });
+                const auto readHelped = [this] {
+                    helped_ = true;
+                    ReadAll();
+                    parts_.state.store(Parts::kNone, std::memory_order_release);
+                };
+                if (WorkerPool::Process().Offer(helpers, readHelped))
+                    return Finish();
+            }
             ReadAll();
             return Finish();
         }
@@ -231,6 +249,11 @@ private:
 
     void HandOver(Slot* slot, std::size_t size) {
         slot->size = size;
+        if (helped_ && !parts_.tried) {
+            parts_.tried = true;
+            if (HandOverInParts(*slot))
+                return;
+        }
         Order(*slot);
         if (single_) {
             if (slot->lines != 0)
@@ -326,6 +349,85 @@ private:
         }
     }
 
+    // Cuts a block read at once into parts at line ends, numbers their lines, and fills them
+    // here and on the helpers that have come. False, with nothing done, where the block is too
+    // small for parts or a Ctrl-Z lies in it: it then goes as one block.
+    bool HandOverInParts(Slot& slot) {
+        LineChunk& chunk = slot.chunk;
+        chunk.Take(slot.size);
+        const std::size_t size = slot.size;
+        const std::size_t count = std::min(size / kHelpedPart, kMostHelpedParts);
+        if (ended_ || count < 2)
+            return false;
+        const char* const bytes = chunk.Bytes();
+        std::vector<LineBlocks::Block>& blocks = parts_.blocks;
+        std::size_t from = 0;
+        std::size_t line = result_.lines;
+        bool anyCtrlZ = false;
+        for (std::size_t part = 1; part <= count && from < size; ++part) {
+            std::size_t to = size;
+            if (part < count) {
+                // The part ends after the first LF from its share of the bytes on.
+                const std::size_t aim = std::max(from, size / count * part);
+                const auto* const lf =
+                    static_cast<const char*>(std::memchr(bytes + aim, '\n', size - aim));
+                to = lf == nullptr ? size : static_cast<std::size_t>(lf - bytes) + 1;
+            }
+            bool ctrlZ = false;
+            const std::size_t lines = chunk.CountLineEnds(from, to, ctrlZ) +
+                                      (to == size && bytes[size - 1] != '\n' ? 1 : 0);
+            anyCtrlZ = anyCtrlZ || ctrlZ;
+            blocks.emplace_back(chunk, line, lines, to - from, from);
+            line += lines;
+            from = to;
+        }
+        if (anyCtrlZ) {
+            blocks.clear();
+            return false;
+        }
+        slot.first = result_.lines;
+        slot.lines = line - result_.lines;
+        result_.lines = line;
+        result_.end = slot.offset + static_cast<FileOffset>(size);
+        if (slot.lines != 0)
+            ordered_(Block(slot));
+        parts_.state.store(Parts::kReady, std::memory_order_release);
+        FillParts();
+        // Every part is taken; those the helpers fill end soon.
+        while (parts_.done.load(std::memory_order_acquire) != blocks.size())
+            std::this_thread::yield();
+        const std::lock_guard lock(mutex_);
+        if (parts_.failure)
+            std::rethrow_exception(parts_.failure);
+        return true;
+    }
+
+    // Fills parts until none is left to take.
+    void FillParts() noexcept {
+        for (;;) {
+            const std::size_t index = parts_.taken.fetch_add(1, std::memory_order_relaxed);
+            if (index >= parts_.blocks.size())
+                return;
+            try {
+                each_(parts_.blocks[index]);
+            } catch (...) {
+                const std::lock_guard lock(mutex_);
+                if (!parts_.failure)
+                    parts_.failure = std::current_exception();
+            }
+            parts_.done.fetch_add(1, std::memory_order_release);
+        }
+    }
+
+    // A helper: waits, awake, until the block's parts are there or none will come.
+    void Help() noexcept {
+        int state = Parts::kWaiting;
+        while ((state = parts_.state.load(std::memory_order_acquire)) == Parts::kWaiting)
+            std::this_thread::yield();
+        if (state == Parts::kReady)
+            FillParts();
+    }
+
     static LineBlocks::Block Block(const Slot& slot) noexcept {
         return LineBlocks::Block(slot.chunk, slot.first, slot.lines, slot.size);
     }
@@ -362,6 +464,19 @@ private:
     const LineBlocks::Room& room_;
     bool single_ = false;
     std::string rest_;
+    // A block read at once and filled in parts beside the helpers (HandOverInParts).
+    bool helped_ = false;
+    struct Parts {
+        static constexpr int kWaiting = 0;
+        static constexpr int kReady = 1;
+        static constexpr int kNone = 2;
+        bool tried = false;
+        std::vector<LineBlocks::Block> blocks;
+        std::atomic<int> state{kWaiting};
+        std::atomic<std::size_t> taken{0};
+        std::atomic<std::size_t> done{0};
+        std::exception_ptr failure;
+    } parts_;
 
     std::vector<Slot> slots_;
     std::mutex mutex_;
@@ -389,6 +504,8 @@ LineBlocks::Plan LineBlocks::Plan::ForSize(FileOffset size) {
     if (size < kParallelFrom) {
         // At once, so that the lines are counted before the first is handed over.
         plan.parts = {std::max(kSmallPart, static_cast<std::size_t>(size) + 1)};
+        if (size >= kHelpedFrom)
+            plan.helpers = std::clamp(io::UsableCores(), 1U, kMostThreads) - 1;
         return plan;
     }
     plan.threads = std::clamp(io::UsableCores(), 1U, kMostThreads);

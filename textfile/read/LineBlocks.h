@@ -4,6 +4,7 @@
 #include "textfile/NativeHandle.h"
 #include "textfile/read/LineChunk.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,9 +25,11 @@ public:
     // Whole lines of the data, the first of them the file's line FirstLine (counted from 0).
     class Block {
     public:
-        Block(const LineChunk& chunk, std::size_t firstLine, std::size_t lines,
-              std::size_t bytes) noexcept
-            : chunk_(&chunk), firstLine_(firstLine), lines_(lines), bytes_(bytes) {}
+        // The lines begin at byte start of the chunk, which follows an LF there or is its
+        // first.
+        Block(const LineChunk& chunk, std::size_t firstLine, std::size_t lines, std::size_t bytes,
+              std::size_t start = 0) noexcept
+            : chunk_(&chunk), firstLine_(firstLine), lines_(lines), bytes_(bytes), start_(start) {}
 
         [[nodiscard]] std::size_t FirstLine() const noexcept { return firstLine_; }
         [[nodiscard]] std::size_t LineCount() const noexcept { return lines_; }
@@ -38,15 +41,33 @@ public:
         template <typename Visit> void ForEachLine(Visit&& visit) const {
             const char* const bytes = chunk_->Bytes();
             std::string scratch;
-            std::size_t start = 0;
+            // The LFs and CRs of one window of the bytes at a time; those of the lines handed
+            // over already are cleared. The LF after the bytes ends the last line.
+            std::size_t base = start_;
+            LineChunk::Marks marks = LineChunk::MarksAt(bytes + base);
+            // A CR of the line in the windows before this one, other than its last byte, and a
+            // CR as that last byte.
+            bool crEarlier = false;
+            std::uint64_t crAtEdge = 0;
+            std::size_t start = start_;
             for (std::size_t i = 0; i < lines_; ++i) {
-                LineChunk::Crs crs = LineChunk::Crs::None;
-                const std::size_t end = chunk_->NextLineEnd(start, crs);
-                if (crs != LineChunk::Crs::Inside) {
-                    // Most lines end in CR LF, and the CR goes with the LF.
-                    const std::size_t length =
-                        end - start - (crs == LineChunk::Crs::BeforeLf ? 1 : 0);
-                    visit(firstLine_ + i, std::string_view(bytes + start, length));
+                while (marks.lfs == 0) {
+                    crEarlier = crEarlier || crAtEdge != 0 || (marks.crs << 1) != 0;
+                    crAtEdge = marks.crs >> 63;
+                    base += LineChunk::kMarksWidth;
+                    marks = LineChunk::MarksAt(bytes + base);
+                }
+                const int lfAt = std::countr_zero(marks.lfs);
+                const std::size_t end = base + static_cast<std::size_t>(lfAt);
+                // Bit j: a CR at the byte before the window's byte j.
+                const std::uint64_t crBefore = (marks.crs << 1) | crAtEdge;
+                const std::uint64_t upToLf = marks.lfs ^ (marks.lfs - 1);
+                // Most lines end in CR LF, and the CR goes with the LF.
+                const std::uint64_t crBeforeLf = (crBefore >> lfAt) & 1;
+                const bool crInside = crEarlier || (crBefore & (upToLf >> 1)) != 0;
+                if (!crInside) {
+                    visit(firstLine_ + i,
+                          std::string_view(bytes + start, end - start - crBeforeLf));
                 } else {
                     // A line that holds a CR of its own: every CR in it goes.
                     scratch.clear();
@@ -55,6 +76,10 @@ public:
                             scratch.push_back(bytes[at]);
                     visit(firstLine_ + i, std::string_view(scratch));
                 }
+                marks.lfs &= marks.lfs - 1;
+                marks.crs &= ~upToLf;
+                crEarlier = false;
+                crAtEdge = 0;
                 start = end + 1;
             }
         }
@@ -64,6 +89,7 @@ public:
         std::size_t firstLine_ = 0;
         std::size_t lines_ = 0;
         std::size_t bytes_ = 0;
+        std::size_t start_ = 0;
     };
 
     using Visit = std::function<void(const Block&)>;
@@ -80,6 +106,10 @@ public:
         unsigned threads = 1;
         // The sizes of the reads, in turn, the last one for all the rest.
         std::vector<std::size_t> parts;
+        // With 1 thread: up to this many threads of the process's pool may fill parts of a
+        // block beside the calling thread, each part that none has begun when the calling
+        // thread comes to it filled there; they are never waited for to come.
+        unsigned helpers = 0;
 
         // What suits a file of this size on this machine: a small file is read at once on the
         // calling thread, a large one in parts on several.

@@ -43,57 +43,42 @@ public:
     void LeaveRoom(std::size_t capacity);
     void Index(std::size_t size);
     // The first size bytes of the room taken as the chunk's bytes, their line ends not found:
-    // for a reading that finds each with NextLineEnd as it goes.
+    // for a reading that finds them with MarksAt as it goes. Up to kMarksWidth bytes past
+    // them may be read then.
     void Take(std::size_t size) noexcept;
-    // What NextLineEnd finds before the LF.
-    enum class Crs { None, BeforeLf, Inside };
-    // The offset of the first LF at or after from, or Size() when there is none, in bytes
-    // that Take or Index made the chunk's, and what CRs lie between from and it.
-    [[nodiscard]] std::size_t NextLineEnd(std::size_t from, Crs& crs) const noexcept {
-        // The LF after the bytes stops the search, and the room past it may be read.
-        const char* const bytes = data_;
+    // The LFs and the CRs among the 64 bytes at at, one bit a byte, lowest bit first: a reading
+    // that finds its lines with these goes through the bytes once, 64 at a time, whatever the
+    // lengths of its lines.
+    struct Marks {
+        std::uint64_t lfs;
+        std::uint64_t crs;
+    };
+    static constexpr std::size_t kMarksWidth = 64;
+    [[nodiscard]] static Marks MarksAt(const char* at) noexcept {
 #if defined(__SSE2__)
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i cr = _mm_set1_epi8('\r');
-        // The CRs of the parts searched before the last one, and those of the last one.
-        unsigned earlier = 0;
-        unsigned last = 0;
-        for (std::size_t at = from;; at += 16) {
-            const __m128i part = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
-            const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, lf)));
-            const auto crsHere = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(part, cr)));
-            if (lfs != 0) {
-                const int lfAt = std::countr_zero(lfs);
-                const unsigned before = crsHere & ((1U << lfAt) - 1);
-                // The byte before the LF, in this part or at the end of the one before.
-                unsigned crBeforeLf = 0;
-                unsigned inside = earlier;
-                if (lfAt == 0) {
-                    crBeforeLf = last >> 15;
-                    inside |= last & 0x7FFFU;
-                } else {
-                    crBeforeLf = (before >> (lfAt - 1)) & 1U;
-                    inside |= last | (before & ~(1U << (lfAt - 1)));
-                }
-                crs = inside != 0 ? Crs::Inside : crBeforeLf != 0 ? Crs::BeforeLf : Crs::None;
-                return at + static_cast<std::size_t>(lfAt);
-            }
-            earlier |= last;
-            last = crsHere;
+        Marks marks{0, 0};
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * part));
+            marks.lfs |= std::uint64_t{static_cast<std::uint16_t>(
+                             _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))}
+                         << (16 * part);
+            marks.crs |= std::uint64_t{static_cast<std::uint16_t>(
+                             _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))}
+                         << (16 * part);
         }
+        return marks;
 #else
-        const auto* const lf =
-            static_cast<const char*>(std::memchr(bytes + from, '\n', size_ + 1 - from));
-        const auto end = static_cast<std::size_t>(lf - bytes);
-        std::size_t count = 0;
-        for (std::size_t at = from; at < end; ++at)
-            count += bytes[at] == '\r' ? 1 : 0;
-        crs = count == 0                             ? Crs::None
-              : count == 1 && bytes[end - 1] == '\r' ? Crs::BeforeLf
-                                                     : Crs::Inside;
-        return end;
+        Marks marks{0, 0};
+        for (std::size_t i = 0; i < kMarksWidth; ++i) {
+            marks.lfs |= std::uint64_t{at[i] == '\n'} << i;
+            marks.crs |= std::uint64_t{at[i] == '\r'} << i;
+        }
+        return marks;
 #endif
     }
+    static_assert(kMarksWidth <= kPadding, "a window read past the bytes stays in their padding");
     // How many LFs the bytes of the room from `from` up to `to` hold, in a vector pass that
     // writes nothing: far cheaper than Index, for a reading that only needs to number the
     // lines. ctrlZ says whether a Ctrl-Z lies among them too.
