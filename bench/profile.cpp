@@ -1,8 +1,8 @@
 // Runs one piece of the benchmark's work many times and nothing else, so that a profiler
 // (perf, callgrind) sees mostly that piece:
-// kartoteka_profile load|paint|add|delete|find|export|import|parse|replace [runs [folder]]. The
-// catalogue of a million entries is made in the folder, or in a temporary one, unless the folder
-// already holds one, so that a profile need not include making it.
+// kartoteka_profile load|paint|add|delete|find|export|import|paste|parse|replace [runs [folder]].
+// The catalogue of a million entries is made in the folder, or in a temporary one, unless the
+// folder already holds one, so that a profile need not include making it.
 
 #include "CatalogueGenerator.h"
 #include "WholeFile.h"
@@ -141,6 +141,24 @@ void Export(int runs) {
                 std::chrono::duration<double, std::milli>(Clock::now() - start).count() / runs);
 }
 
+// Pastes of the catalogue copied from the grid into an empty catalogue; only the pastes are
+// timed.
+void Paste(int runs, const QString& path) {
+    vcl::Application->CreateForm(Form1);
+    BoxCloser boxes;
+    Form1->SelectAll();
+    Form1->CopySelected();
+    double ms = 0;
+    for (int i = 0; i < runs; ++i) {
+        WriteWhole(path, "");
+        RefillGrid(*Form1->StringGrid1, true);
+        const auto start = Clock::now();
+        Form1->Paste();
+        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    std::printf("paste %.3f ms\n", ms / runs);
+}
+
 // Imports of the catalogue's export into an empty catalogue; only the imports are timed.
 void Import(int runs, const QString& path) {
     vcl::Application->CreateForm(Form1);
@@ -248,13 +266,16 @@ int main(int argc, char* argv[]) {
         Export(runs);
     } else if (std::strcmp(mode, "import") == 0) {
         Import(runs, path);
+    } else if (std::strcmp(mode, "paste") == 0) {
+        Paste(runs, path);
     } else if (std::strcmp(mode, "parse") == 0) {
         Parse(runs);
     } else if (std::strcmp(mode, "replace") == 0) {
         Replace(runs, path, master);
     } else {
-        std::fprintf(stderr, "usage: kartoteka_profile "
-                             "load|paint|add|delete|find|export|import|parse|replace [runs]\n");
+        std::fprintf(stderr,
+                     "usage: kartoteka_profile "
+                     "load|paint|add|delete|find|export|import|paste|parse|replace [runs]\n");
         return 2;
     }
     std::printf("%s: %.3f ms a run\n", mode,

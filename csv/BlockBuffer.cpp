@@ -28,7 +28,7 @@ BlockBuffer::BlockBuffer() : file_(std::string()), inMemory_(true) {
 BlockBuffer::~BlockBuffer() = default;
 
 BlockBuffer::BlockBuffer(Text text)
-    : file_(std::string()), text_(std::move(text.bytes)), inMemory_(true),
+    : file_(std::string()), text_(std::move(text.bytes)), inMemory_(true), knownUtf8_(text.utf8),
       own_(std::make_unique<unsigned char[]>(kBlock + kAhead)), data_(own_.get()) {}
 
 int BlockBuffer::Open() noexcept {

@@ -20,6 +20,9 @@ public:
     // The bytes of a text held in memory instead of a file's, seen in the same blocks.
     struct Text {
         std::string bytes;
+        // The bytes are UTF-8 for certain, as text the program made from the clipboard's is:
+        // then a reader need not read them through to find their encoding.
+        bool utf8 = false;
     };
     explicit BlockBuffer(Text text);
     // No bytes yet: for View.
@@ -42,6 +45,9 @@ public:
     [[nodiscard]] std::size_t Size() const noexcept {
         return inMemory_ ? text_.size() : static_cast<std::size_t>(file_.Size());
     }
+
+    // Whether the data is a text known to be UTF-8.
+    [[nodiscard]] bool KnownUtf8() const noexcept { return knownUtf8_; }
 
     // Whether everything from the position to the end of the data is read in.
     [[nodiscard]] bool Ended() const noexcept { return ended_; }
@@ -75,6 +81,7 @@ private:
     textfile::ByteReader file_;
     std::string text_;
     bool inMemory_ = false;
+    bool knownUtf8_ = false;
     // The block read here, and the one in use: this one or the thread's.
     std::unique_ptr<unsigned char[]> own_;
     const unsigned char* data_ = nullptr;

@@ -113,7 +113,8 @@ void CsvReader::Inspect() {
         buffer_.Skip(3);
 
     // The separator from the first record that is not blank; the encoding from the whole file,
-    // unless the mark has told it.
+    // unless the mark has told it, or the text is known to be UTF-8.
+    const bool told = marked_ || buffer_.KnownUtf8();
     bool valid = true;
     bool inRecord = false;
     bool inQuotes = false;
@@ -122,7 +123,7 @@ void CsvReader::Inspect() {
     bool tab = false;
     bool comma = false;
     while (buffer_.Ensure(1)) {
-        if (recordDone && (marked_ || !valid))
+        if (recordDone && (told || !valid))
             break;
         const unsigned char* p = buffer_.Here();
         const std::size_t available = buffer_.Available();
@@ -191,7 +192,7 @@ void CsvReader::Inspect() {
         separator_ = tab ? '\t' : semicolon ? ';' : comma ? ',' : '\t';
     else
         separator_ = semicolon ? ';' : tab ? '\t' : comma ? ',' : ';';
-    encoding_ = marked_ || valid ? Encoding::Utf8 : Encoding::CodePage;
+    encoding_ = told || valid ? Encoding::Utf8 : Encoding::CodePage;
     unquotedScan_ = FieldScan(static_cast<unsigned char>(separator_), kCr, kLf);
 
     buffer_.Rewind();

@@ -275,7 +275,8 @@ void TForm1::CopySelected() {
 // separators, as spreadsheets copy their cells.
 void TForm1::Paste() {
     const QByteArray text = vcl::TClipboard::Text();
-    csv::CsvReader reader(csv::BlockBuffer::Text{text.toStdString()});
+    // The clipboard's text comes as UTF-8, whatever program put it there.
+    csv::CsvReader reader(csv::BlockBuffer::Text{text.toStdString(), true});
     ImportEntries(reader);
 }
 

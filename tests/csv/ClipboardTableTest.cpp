@@ -64,9 +64,11 @@ std::string HtmlRow(const Row& row) {
     return html;
 }
 
-std::vector<Entry> Read(std::string text, char* separator = nullptr) {
-    csv::CsvReader reader(csv::BlockBuffer::Text{std::move(text)});
+// As a paste reads it, the text known to be UTF-8, or as any text, its encoding looked for.
+std::vector<Entry> Read(std::string text, char* separator = nullptr, bool knownUtf8 = true) {
+    csv::CsvReader reader(csv::BlockBuffer::Text{std::move(text), knownUtf8});
     reader.Open();
+    EXPECT_EQ(reader.GetEncoding(), csv::CsvReader::Encoding::Utf8);
     if (separator)
         *separator = reader.Separator();
     std::vector<Entry> entries;
@@ -152,7 +154,10 @@ TEST(CopyAndPaste, AnyCellsReadBackTheSame) {
                 entry[i] = row[i];
             expected.push_back(entry);
         }
+        // Known to be UTF-8, the text is not read through for its encoding, and reads the
+        // same as when it is.
         EXPECT_EQ(Read(Text(rows)), expected) << width << " columns";
+        EXPECT_EQ(Read(Text(rows), nullptr, false), expected) << width << " columns";
     }
 }
 
@@ -219,6 +224,10 @@ class Pasting : public ::testing::TestWithParam<PasteCase> {};
 TEST_P(Pasting, ReadsTheTextAsAnImportWithTabsFirst) {
     char separator = 0;
     EXPECT_EQ(Read(GetParam().text, &separator), GetParam().entries);
+    EXPECT_EQ(separator, GetParam().separator);
+    // Its encoding looked for, as in any text, the same.
+    separator = 0;
+    EXPECT_EQ(Read(GetParam().text, &separator, false), GetParam().entries);
     EXPECT_EQ(separator, GetParam().separator);
 }
 
