@@ -5,9 +5,8 @@
 #include "Unit1.h"
 
 #include "rows/ReplaceAhead.h"
+#include "rows/RowSearch.h"
 #include "rows/TextReplacer.h"
-#include "textfile/WorkerPool.h"
-#include "textfile/io/Io.h"
 #include "textfile/write/EntryRewrite.h"
 #include "vcl/Application.h"
 #include "vcl/grid/StringGrid.h"
@@ -24,21 +23,6 @@
 #include <vector>
 
 TForm7* Form7 = nullptr;
-
-namespace {
-
-// An entry to change, by its place in the file, and the grid's row that shows it: a row
-// number is an int, and so is every place a grid can show.
-struct TEntryRow {
-    int entry;
-    int row;
-};
-
-// Fewer rows are searched faster on one core than the others are woken.
-constexpr std::size_t kRowsPerSearchPart = 65536;
-constexpr unsigned kMostSearchParts = 4;
-
-} // namespace
 
 TForm7::TForm7(QWidget* parent) : vcl::TForm(parent) {
     setupUi(this);
@@ -75,64 +59,36 @@ void TForm7::BitBtn1Click() {
     }
 
     // A row's entry is the number in its first cell, whatever order the rows are shown in.
-    // The rows are searched in parts on several cores; each part's changes go at the place
-    // of its first row in room for every row, whose pages that no change reaches are never
-    // touched, and then close up behind those before.
     const auto total = static_cast<std::size_t>(std::max(0, lastRow - firstRow + 1));
-    auto found = std::make_unique_for_overwrite<TEntryRow[]>(total);
-    const unsigned parts = total < kRowsPerSearchPart
-                               ? 1
-                               : std::clamp(textfile::io::UsableCores(), 1u, kMostSearchParts);
-    std::vector<std::size_t> foundIn(parts);
-    const auto partFrom = [&](unsigned part) {
-        return static_cast<std::size_t>(static_cast<unsigned long long>(total) * part / parts);
-    };
-    const auto search = [&](unsigned part) {
-        TEntryRow* const into = found.get() + partFrom(part);
-        std::size_t count = 0;
-        const int from = firstRow + static_cast<int>(partFrom(part));
-        const int to = firstRow + static_cast<int>(partFrom(part + 1));
-        for (int row = from; row < to; ++row)
-            for (int col = firstCol; col <= lastCol; ++col)
-                if (replacer.Changes(grid.CellView(col, row))) {
-                    // A row without a number shows no entry: the one empty row of an empty
-                    // file.
-                    if (const int entry = EntryOf(grid, row); entry > 0)
-                        into[count++] = {entry, row};
-                    break;
-                }
-        foundIn[part] = count;
-    };
-    {
-        std::vector<std::function<void()>> tasks;
-        for (unsigned part = 1; part < parts; ++part)
-            tasks.emplace_back([&search, part] { search(part); });
-        if (!textfile::WorkerPool::Process().Run(tasks, [&search] { search(0); }))
-            for (unsigned part = 0; part < parts; ++part)
-                search(part);
-    }
-    std::size_t changed = 0;
-    for (unsigned part = 0; part < parts; ++part) {
-        std::copy_n(found.get() + partFrom(part), foundIn[part], found.get() + changed);
-        changed += foundIn[part];
-    }
-    std::span<TEntryRow> changes(found.get(), changed);
+    vcl::TRowSearch found = vcl::TRowSearch::Run(firstRow, total, [&](int row) {
+        for (int col = firstCol; col <= lastCol; ++col)
+            if (replacer.Changes(grid.CellView(col, row)))
+                // A row without a number shows no entry: the one empty row of an empty file.
+                return EntryOf(grid, row);
+        return 0;
+    });
+    std::span<vcl::TRowHit> changes = found.Hits();
     if (changes.empty()) {
         vcl::Application->ShowInformation(QString::fromUtf8("Не найдено."));
         return;
     }
     // Rows shown in the file's order are in order already.
-    const auto byEntry = [](const TEntryRow& a, const TEntryRow& b) { return a.entry < b.entry; };
+    const auto byEntry = [](const vcl::TRowHit& a, const vcl::TRowHit& b) {
+        return a.entry < b.entry;
+    };
     if (!std::is_sorted(changes.begin(), changes.end(), byEntry))
         std::sort(changes.begin(), changes.end(), byEntry);
     // Two rows of one number would be a grid out of step with itself: the entry counts once.
-    changes = changes.first(static_cast<std::size_t>(
-        std::unique(changes.begin(), changes.end(),
-                    [](const TEntryRow& a, const TEntryRow& b) { return a.entry == b.entry; }) -
-        changes.begin()));
+    changes = changes.first(
+        static_cast<std::size_t>(std::unique(changes.begin(), changes.end(),
+                                             [](const vcl::TRowHit& a, const vcl::TRowHit& b) {
+                                                 return a.entry == b.entry;
+                                             }) -
+                                 changes.begin()));
     std::vector<std::size_t> places(changes.size());
-    std::transform(changes.begin(), changes.end(), places.begin(),
-                   [](const TEntryRow& change) { return static_cast<std::size_t>(change.entry); });
+    std::transform(changes.begin(), changes.end(), places.begin(), [](const vcl::TRowHit& change) {
+        return static_cast<std::size_t>(change.entry);
+    });
     const std::size_t count = places.size();
     const std::size_t firstEntry = places.front();
 
@@ -162,7 +118,7 @@ void TForm7::BitBtn1Click() {
     }
     // The grid is filled again next: what was kept for the rewrite goes first.
     changes = {};
-    found.reset();
+    found.Clear();
     places = {};
 
     if (!change) {
