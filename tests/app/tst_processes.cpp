@@ -105,19 +105,20 @@ bool DeleteRetrying(const QString& number, int& retries) {
         Form1->BitBtn2->Click();
         Form3->LabeledEdit1->setText(number);
         Form3->BitBtn1->Click();
-        if (boxes.Texts().isEmpty())
-            return true;
         // Another worker held the file when the grid read it again after the delete: the
-        // delete is in all the same.
-        if (boxes.Texts().size() == 1 &&
-            boxes.Texts().front().startsWith(QString::fromUtf8("Изменение записано в файл")))
-            return true;
+        // delete is in all the same, also when the grid's read on the way back had met the
+        // other worker too ("I/O error 32." first). Tried again, it would delete a second entry.
+        bool written = false;
         for (const QString& text : boxes.Texts()) {
-            if (text != "I/O error 32.") {
+            if (text.startsWith(QString::fromUtf8("Изменение записано в файл"))) {
+                written = true;
+            } else if (text != "I/O error 32.") {
                 std::fprintf(stderr, "delete failed: %s\n", qPrintable(text));
                 return false;
             }
         }
+        if (written || boxes.Texts().isEmpty())
+            return true;
         ++retries;
     }
 }
