@@ -40,6 +40,7 @@ constexpr int kLanes = 6;
 constexpr int kAddsEach = 500;
 constexpr int kReaderEntries = 300;
 constexpr int kDeletes = 60;
+constexpr int kStartAttempts = 5;
 
 QByteArray Entry(const QByteArray& name, const QByteArray& disk, const QByteArray& date) {
     return name + "\r\n" + disk + "\r\n" + date + "\r\n";
@@ -255,14 +256,26 @@ std::unique_ptr<QProcess> ProcessTest::Start(const QString& job, const QString& 
     // Its error output is kept, to be shown when it fails: wine would not pass it on.
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->setReadChannel(QProcess::StandardOutput);
-    process->start(QCoreApplication::applicationFilePath(), {});
-    return process;
+    // Under wine a process may fail to start when the machine is busy ("Internal error" from
+    // CreateProcess, before any line of the program ran): that is started again, a few times.
+    for (int attempt = 1;; ++attempt) {
+        process->start(QCoreApplication::applicationFilePath(), {});
+        if (process->waitForStarted(60000) || process->error() != QProcess::FailedToStart ||
+            attempt == kStartAttempts)
+            return process;
+        qInfo("a worker did not start (%s): started again",
+              process->errorString().toUtf8().constData());
+        QThread::msleep(100);
+    }
 }
 
-// The exit code of a worker that ended, and what it wrote to its error output.
+// How a worker ended (its exit code, or why it never ran or died) and what it wrote to its
+// error output.
 static QByteArray Said(QProcess& worker) {
-    return "exit code " + QByteArray::number(worker.exitCode()) + ", " +
-           worker.readAllStandardError().trimmed();
+    QByteArray how = "exit code " + QByteArray::number(worker.exitCode());
+    if (worker.error() != QProcess::UnknownError)
+        how += " (" + worker.errorString().toUtf8() + ")";
+    return how + ", " + worker.readAllStandardError().trimmed();
 }
 
 // Waits for the worker to say the line; false if it ends first.
