@@ -149,6 +149,18 @@ bool DropRows(vcl::TStringGrid& grid, std::span<const std::size_t> entries) {
     return true;
 }
 
+bool SetCells(vcl::TStringGrid& grid, int col, std::span<const std::size_t> entries,
+              std::string_view text) {
+    if (entries.empty() || entries.back() > StoredRows(grid))
+        return false;
+    grid.SuspendOrder();
+    // The rows are kept in the file's order: an entry's stored row is its number.
+    for (const std::size_t entry : entries)
+        grid.SetDataCell(col, static_cast<int>(entry), text);
+    grid.ResumeOrder();
+    return true;
+}
+
 int EntryOf(const vcl::TStringGrid& grid, int row) {
     const std::string_view number = grid.CellView(0, row);
     int entry = 0;

@@ -43,6 +43,13 @@ std::size_t StoredRows(const vcl::TStringGrid& grid);
 // again; false, and the grid as it was, where that cannot be (a filter, no row left).
 bool DropRows(vcl::TStringGrid& grid, std::span<const std::size_t> entries);
 
+// After the entries at these places (increasing) were written with this text in one column,
+// in a file known to have held just the grid's rows: their rows show it, without the file read
+// again, in the order the user chose and under the filter, both applied anew; false, and the
+// grid as it was, where a place has no row.
+bool SetCells(vcl::TStringGrid& grid, int col, std::span<const std::size_t> entries,
+              std::string_view text);
+
 // Tells a screen reader the order the rows are shown in: "по имени, по возрастанию" and the
 // like, nothing in the file's order; and then the filter, "отбор «текст»: 23 из 1000000",
 // "отбор: на нескольких дисках: 4 из 8".

@@ -4,6 +4,7 @@
 #include "RecordClipboard.h"
 #include "RecordFile.h"
 #include "RecordGrid.h"
+#include "RowsAsShown.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
@@ -320,14 +321,8 @@ void TForm1::DeleteSelected() {
     };
     // Whether the file held just the grid's rows, looked at beside the rewrite: then only the
     // deleted rows leave the grid, and the file is not read once more.
-    bool asShown = !grid.Filtered() && !grid.Filtering();
-    std::size_t looked = 0;
-    const auto look = [&](std::size_t entry, std::span<const std::string_view> lines) {
-        ++looked;
-        asShown = asShown && RowShows(grid, entry, lines);
-    };
-    std::optional<textfile::Change> change = RewriteEntries(places, shown, look);
-    asShown = asShown && looked == StoredRows(grid);
+    RowsAsShown asShown;
+    std::optional<textfile::Change> change = RewriteEntries(places, shown, asShown.Look(grid));
     const vcl::TGridRect selection = grid.Selection();
     if (!change) {
         RefillGrid(grid, true);
@@ -341,7 +336,7 @@ void TForm1::DeleteSelected() {
     // The grid's other rows stay where they are, in a sorted view too, as long as the file
     // holds just them; else it shows the file anew.
     const bool refilled = ShowWritten([&] {
-        if (!(asShown ? DropRows(grid, places) : DropDeletedRows(grid, places))) {
+        if (!(asShown.All(grid) ? DropRows(grid, places) : DropDeletedRows(grid, places))) {
             RefillGrid(grid, true);
             NumberRows(grid);
         }

@@ -2,6 +2,7 @@
 
 #include "RecordFile.h"
 #include "RecordGrid.h"
+#include "RowsAsShown.h"
 #include "Unit1.h"
 #include "Unit4.h"
 #include "Unit6.h"
@@ -198,10 +199,12 @@ void TForm8::Rename(const QString& name) {
     if (places.empty())
         return;
     vcl::TStringGrid& grid = *Form1->StringGrid1;
+    RowsAsShown asShown;
     // Each entry's lines must be what its row shows; only its disk is written anew.
-    std::optional<textfile::Change> change =
-        RewriteEntries(places, [&](std::size_t entry, std::span<const std::string_view> lines,
-                                   std::vector<std::string_view>& replacement) {
+    std::optional<textfile::Change> change = RewriteEntries(
+        places,
+        [&](std::size_t entry, std::span<const std::string_view> lines,
+            std::vector<std::string_view>& replacement) {
             const int row = static_cast<int>(entry);
             std::array<std::string_view, LinesPerEntry> shown;
             for (int col = 1; col <= LinesPerEntry; ++col) {
@@ -214,9 +217,9 @@ void TForm8::Rename(const QString& name) {
             replacement.push_back(fresh);
             replacement.push_back(shown[2]);
             return true;
-        });
+        },
+        asShown.Look(grid));
     const std::size_t first = places.front();
-    places = {};
     if (!change) {
         ShowChangedFile();
         return;
@@ -226,7 +229,16 @@ void TForm8::Rename(const QString& name) {
     if (const auto* shown = dynamic_cast<const vcl::TDiskQuery*>(grid.Query());
         shown && shown->Disk() == old)
         grid.FilterByQuery(std::make_shared<vcl::TDiskQuery>(fresh, kDiskCol));
-    if (Form1->ShowWritten(nullptr))
+    // The file held just the grid's rows: only the renamed disk's cells change, and the file
+    // is not read once more.
+    const bool written = Form1->ShowWritten([&] {
+        if (!asShown.All(grid) || !SetCells(grid, kDiskCol, places, fresh)) {
+            RefillGrid(grid, true);
+            NumberRows(grid);
+        }
+    });
+    places = {};
+    if (written)
         ShowEntry(grid, static_cast<int>(first));
     ShowDisks(fresh);
 }
@@ -246,9 +258,11 @@ void TForm8::BitBtn3Click() {
     if (places.empty())
         return;
     vcl::TStringGrid& grid = *Form1->StringGrid1;
-    std::optional<textfile::Change> change =
-        RewriteEntries(places, [&](std::size_t entry, std::span<const std::string_view> lines,
-                                   std::vector<std::string_view>&) {
+    RowsAsShown asShown;
+    std::optional<textfile::Change> change = RewriteEntries(
+        places,
+        [&](std::size_t entry, std::span<const std::string_view> lines,
+            std::vector<std::string_view>&) {
             const int row = static_cast<int>(entry);
             for (int col = 1; col <= LinesPerEntry; ++col) {
                 const auto line = static_cast<std::size_t>(col - 1);
@@ -258,7 +272,8 @@ void TForm8::BitBtn3Click() {
                     return false;
             }
             return true;
-        });
+        },
+        asShown.Look(grid));
     if (!change) {
         ShowChangedFile();
         return;
@@ -266,9 +281,10 @@ void TForm8::BitBtn3Click() {
     // An undo shows the first entry that comes back.
     Form1->KeepChange(std::move(*change), static_cast<int>(places.front()));
     const int top = grid.Row();
-    // The grid's other rows stay where they are, as long as the file holds just them.
+    // The grid's other rows stay where they are, as long as the file holds just them: known
+    // from the look beside the rewrite, or else read once more.
     const bool shown = Form1->ShowWritten([&] {
-        if (!DropDeletedRows(grid, places)) {
+        if (!(asShown.All(grid) ? DropRows(grid, places) : DropDeletedRows(grid, places))) {
             RefillGrid(grid, true);
             NumberRows(grid);
         }

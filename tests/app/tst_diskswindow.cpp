@@ -114,6 +114,7 @@ private slots:
     void showIsOneFilterAmongTheOthers();
     void listUnderAFilterHasItsRowsOnly();
     void renamedDiskShownAloneStaysShown();
+    void changedDiskUnderASortIsSortedAnew();
     void badNamesAreRefused_data();
     void badNamesAreRefused();
     void questionsAnsweredNoWriteNothing();
@@ -135,6 +136,10 @@ private:
     QStringList Rename(const QString& name, QueryAnswer* answer = nullptr);
     QStringList Delete();
     QStringList Undo();
+    // Every row the grid shows, in its order, as "number|name|disk|date".
+    QStringList ShownRows() const;
+    // The grid shows what a fill from the file shows, row for row.
+    void CheckGridShowsTheFile();
 
     std::unique_ptr<AppFixture> app_;
 };
@@ -198,6 +203,25 @@ QStringList DisksWindowTest::Undo() {
     Form1->activateWindow();
     QTest::keyClick(Form1->StringGrid1, Qt::Key_Z, Qt::ControlModifier);
     return boxes.Texts();
+}
+
+QStringList DisksWindowTest::ShownRows() const {
+    const vcl::TStringGrid& grid = *Form1->StringGrid1;
+    QStringList rows;
+    for (int row = grid.FixedRows(); row < grid.RowCount(); ++row) {
+        QStringList cells;
+        for (int col = 0; col <= 3; ++col)
+            cells << QString::fromStdString(grid.Cell(col, row));
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+void DisksWindowTest::CheckGridShowsTheFile() {
+    const QStringList shown = ShownRows();
+    RefillGrid(*Form1->StringGrid1, true);
+    NumberRows(*Form1->StringGrid1);
+    QCOMPARE(shown, ShownRows());
 }
 
 void DisksWindowTest::listsRenamesMergesAndDeletes_data() {
@@ -294,6 +318,7 @@ void DisksWindowTest::listsRenamesMergesAndDeletes() {
     QCOMPARE(app_->ReadData(), renamed);
     QVERIFY(Form8->isVisible());
     QCOMPARE(Form8->ListView1->Item(Form8->ListView1->ItemIndex()).cells.value(0), name);
+    CheckGridShowsTheFile();
     QCOMPARE(Undo(), QStringList());
     QCOMPARE(app_->ReadData(), before);
 
@@ -305,6 +330,7 @@ void DisksWindowTest::listsRenamesMergesAndDeletes() {
     QCOMPARE(Delete(), QStringList{Utf8("Удалить диск «%1» — записей: %2?").arg(disk).arg(count)});
     QCOMPARE(app_->ReadData(), deleted);
     QVERIFY(!Listed().join('\n').contains(disk + "|"));
+    CheckGridShowsTheFile();
     QCOMPARE(Undo(), QStringList());
     QCOMPARE(app_->ReadData(), before);
 }
@@ -471,6 +497,25 @@ void DisksWindowTest::renamedDiskShownAloneStaysShown() {
     QCOMPARE(Listed(), QStringList());
 }
 
+// Changed in place, the grid keeps the user's order: the renamed rows stand where the sort
+// puts their new name, the deleted ones leave it, as a fill from the file would show them.
+void DisksWindowTest::changedDiskUnderASortIsSortedAnew() {
+    Start("a\r\nX\r\n1\r\nb\r\nY\r\n2\r\nc\r\nX\r\n3\r\nd\r\nW\r\n4\r\n");
+    vcl::TStringGrid& grid = *Form1->StringGrid1;
+    grid.SortByHeader(2);
+    QCOMPARE(ShownRows(), (QStringList{"4|d|W|4", "1|a|X|1", "3|c|X|3", "2|b|Y|2"}));
+    Open();
+    Choose("X");
+    QCOMPARE(Rename("Z"), QStringList());
+    QCOMPARE(ShownRows(), (QStringList{"4|d|W|4", "2|b|Y|2", "1|a|Z|1", "3|c|Z|3"}));
+    CheckGridShowsTheFile();
+    Open();
+    Choose("Y");
+    QCOMPARE(Delete(), QStringList{Utf8("Удалить диск «Y» — записей: 1?")});
+    QCOMPARE(ShownRows(), (QStringList{"3|d|W|4", "1|a|Z|1", "2|c|Z|3"}));
+    CheckGridShowsTheFile();
+}
+
 void DisksWindowTest::badNamesAreRefused_data() {
     QTest::addColumn<std::optional<QString>>("name");
     QTest::addColumn<QStringList>("boxes");
@@ -567,12 +612,12 @@ void DisksWindowTest::changedFileIsNotOverwritten() {
 void DisksWindowTest::heldFileAfterTheChangeIsNoFailure_data() {
     QTest::addColumn<int>("action");
     QTest::addColumn<QByteArray>("after");
-    // The deletes that saw the file hold just the grid's rows drop them from the grid, so no
+    // The changes that saw the file hold just the grid's rows change the grid in place, so no
     // re-read follows them that a held file could meet.
     QTest::addColumn<bool>("rereads");
     QTest::newRow("a disk renamed")
-        << 0 << QByteArray("a\r\nZ\r\n1\r\nb\r\nY\r\n2\r\nc\r\nZ\r\n3\r\n") << true;
-    QTest::newRow("a disk deleted") << 1 << QByteArray("b\r\nY\r\n2\r\n") << true;
+        << 0 << QByteArray("a\r\nZ\r\n1\r\nb\r\nY\r\n2\r\nc\r\nZ\r\n3\r\n") << false;
+    QTest::newRow("a disk deleted") << 1 << QByteArray("b\r\nY\r\n2\r\n") << false;
     QTest::newRow("the selection deleted") << 2 << QByteArray("c\r\nX\r\n3\r\n") << false;
     QTest::newRow("the delete window")
         << 3 << QByteArray("b\r\nY\r\n2\r\nc\r\nX\r\n3\r\n") << false;
@@ -651,6 +696,9 @@ void DisksWindowTest::heldFileAfterTheChangeIsNoFailure() {
         QVERIFY2(met, "no k met the re-read after the rewrite");
     else
         QVERIFY2(wentThrough, "no k let the rewrite through without a box");
+    // Changed in place, the grid shows what the file holds.
+    if (wentThrough)
+        CheckGridShowsTheFile();
 }
 
 void DisksWindowTest::screenReaderHearsTheRows() {
