@@ -3,6 +3,7 @@
 #include "rows/CellStore.h"
 #include "rows/DateKey.h"
 #include "rows/SortKey.h"
+#include "rows/TextIndex.h"
 #include "textfile/WorkerPool.h"
 #include "textfile/io/Io.h"
 
@@ -12,7 +13,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
-#include <unordered_map>
+#include <string>
 
 namespace vcl {
 
@@ -71,10 +72,10 @@ public:
         const std::string_view disk = cells_.Get(diskCol_, row);
         // A catalogue keeps a disk's entries together, so most rows have the last row's disk.
         if (last_ < 0 || !Same(tallies_[static_cast<std::size_t>(last_)].disk, disk)) {
-            const auto [at, added] = index_.try_emplace(disk, static_cast<int>(tallies_.size()));
+            const auto [at, added] = index_.TryAdd(disk, static_cast<int>(tallies_.size()));
             if (added)
                 tallies_.push_back(Tally{disk, 0, false, 0, {}, {}});
-            last_ = at->second;
+            last_ = at;
         }
         Tally& tally = tallies_[static_cast<std::size_t>(last_)];
         ++tally.entries;
@@ -103,13 +104,12 @@ public:
     // the ones met here, and a date as new as this one's keeps this one's text.
     void Merge(const Counter& later) {
         for (const Tally& theirs : later.tallies_) {
-            const auto [at, added] =
-                index_.try_emplace(theirs.disk, static_cast<int>(tallies_.size()));
+            const auto [at, added] = index_.TryAdd(theirs.disk, static_cast<int>(tallies_.size()));
             if (added) {
                 tallies_.push_back(theirs);
                 continue;
             }
-            Tally& mine = tallies_[static_cast<std::size_t>(at->second)];
+            Tally& mine = tallies_[static_cast<std::size_t>(at)];
             mine.entries += theirs.entries;
             if (theirs.dated && (!mine.dated || theirs.newestKey > mine.newestKey)) {
                 mine.dated = true;
@@ -126,13 +126,17 @@ public:
     std::vector<TDiskRow> Rows() const {
         std::vector<std::size_t> order(tallies_.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
+        // Each disk's key made once, not once for every comparison.
+        std::vector<std::string> keys(tallies_.size());
+        for (std::size_t at = 0; at < tallies_.size(); ++at)
+            TSortKey::Build(tallies_[at].disk, false, keys[at]);
         // The empty disk last; the others by the sort's keys, alike ones as they came.
-        std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
-            const std::string_view left = tallies_[a].disk;
-            const std::string_view right = tallies_[b].disk;
-            if (left.empty() || right.empty())
-                return !left.empty() && right.empty();
-            return TSortKey::Compare(left, right) < 0;
+        std::stable_sort(order.begin(), order.end(), [this, &keys](std::size_t a, std::size_t b) {
+            const bool leftEmpty = tallies_[a].disk.empty();
+            const bool rightEmpty = tallies_[b].disk.empty();
+            if (leftEmpty || rightEmpty)
+                return !leftEmpty && rightEmpty;
+            return keys[a] < keys[b];
         });
         std::vector<TDiskRow> rows;
         rows.reserve(order.size());
@@ -149,7 +153,7 @@ private:
     int diskCol_;
     int dateCol_;
     std::vector<Tally> tallies_;
-    std::unordered_map<std::string_view, int> index_;
+    TTextIndex index_;
     int last_ = -1;
 };
 

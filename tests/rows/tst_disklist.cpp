@@ -121,9 +121,13 @@ void TestDiskList::newestDateByTheSortsOrder() {
 void TestDiskList::manyRowsCountAsOnePass_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("a few, in order") << 1000 << false;
-    QTest::newRow("many, in order") << 300000 << false;
-    QTest::newRow("many, some shown in another order") << 300000 << true;
+    // Disks beyond the ten alike ones, which each part's index and the merge grow for.
+    QTest::addColumn<int>("moreDisks");
+    QTest::newRow("a few, in order") << 1000 << false << 0;
+    QTest::newRow("many, in order") << 300000 << false << 0;
+    QTest::newRow("many, some shown in another order") << 300000 << true << 0;
+    QTest::newRow("thousands of disks") << 300000 << false << 5000;
+    QTest::newRow("thousands of disks, some shown") << 300000 << true << 5000;
 }
 
 // Disks that come back far apart in the file, case twins, an empty disk, all kinds of dates:
@@ -131,8 +135,11 @@ void TestDiskList::manyRowsCountAsOnePass_data() {
 void TestDiskList::manyRowsCountAsOnePass() {
     QFETCH(int, rows);
     QFETCH(bool, shown);
-    const std::vector<std::string> disks = {"CD-1", "cd-1", "CD-10", "CD-2",  "",
-                                            "07",   "7",    "DVD x", "dvd X", "Z"};
+    QFETCH(int, moreDisks);
+    std::vector<std::string> disks = {"CD-1", "cd-1", "CD-10", "CD-2",  "",
+                                      "07",   "7",    "DVD x", "dvd X", "Z"};
+    for (int more = 0; more < moreDisks; ++more)
+        disks.push_back((more % 2 ? "disk " : "Disk ") + std::to_string(more / 2));
     const std::vector<std::string> dates = {"1.1.2001", "12.03.2005", "2005",       "05", "abc",
                                             "",         " 3.3.2003",  "31.12.2004", "zz"};
     std::mt19937 random(40);
