@@ -97,11 +97,14 @@ struct Pair {
 };
 
 Pair MedianPair(int runs, const std::function<void()>& first, const std::function<void()>& second,
-                const std::function<void()>& prepareSecond = {}) {
+                const std::function<void()>& prepareSecond = {},
+                const std::function<void()>& prepareFirst = {}) {
     std::vector<double> firsts;
     std::vector<double> seconds;
     std::vector<double> ratios;
     for (int i = 0; i < runs; ++i) {
+        if (prepareFirst)
+            prepareFirst();
         firsts.push_back(Seconds(first));
         if (prepareSecond)
             prepareSecond();
@@ -268,10 +271,14 @@ struct Catalogue {
 };
 
 // A replace through the replace window, each run against the same catalogue shown anew.
-double TimeReplace(const Catalogue& catalogue, const std::string& master, const char* found,
-                   const char* replacement, int field) {
-    return Median(
-        5,
+// The replace in turns with a copy of the same file, so that a spell of a busy disk falls on
+// both alike.
+Pair TimeReplace(const Catalogue& catalogue, const std::string& master, const QString& copyPath,
+                 const char* found, const char* replacement, int field) {
+    const QByteArray from = QFile::encodeName(catalogue.path());
+    const QByteArray to = QFile::encodeName(copyPath);
+    return MedianPair(
+        5, [&] { CopyOver(from.constData(), to.constData()); },
         [] {
             BoxCloser boxes;
             Form7->BitBtn1Click();
@@ -281,7 +288,8 @@ double TimeReplace(const Catalogue& catalogue, const std::string& master, const 
             RefillGrid(*Form1->StringGrid1, true);
             NumberRows(*Form1->StringGrid1);
             SetReplace(found, replacement, field);
-        });
+        },
+        [&] { WriteWhole(copyPath, master); });
 }
 
 void Row(const char* name, std::size_t n, double seconds) {
@@ -1197,10 +1205,10 @@ void MeasureRewrites(const QString& root, const Catalogue& empty, const Catalogu
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form7);
     auto replace = [&](const char* found, const char* replacement, int field) {
-        return TimeReplace(million, master, found, replacement, field);
+        return TimeReplace(million, master, copyPath, found, replacement, field);
     };
-    const double replaceAll = replace("\xB9", "No", 2);
-    const double replaceFew = replace("1.01.", "1.1.", 3);
+    const Pair replaceAll = replace("\xB9", "No", 2);
+    const Pair replaceFew = replace("1.01.", "1.1.", 3);
     vcl::Application->DestroyForms();
     Form1 = nullptr;
     Form7 = nullptr;
@@ -1212,11 +1220,11 @@ void MeasureRewrites(const QString& root, const Catalogue& empty, const Catalogu
     WriteWhole(million.path(), master);
     Row("read+write+rename", million.entries, copy);
     Row("delete", million.entries, remove);
-    Row("replace all", million.entries, replaceAll);
-    Row("replace few", million.entries, replaceFew);
+    Row("replace all", million.entries, replaceAll.second);
+    Row("replace few", million.entries, replaceFew.second);
     ratios.emplace_back("delete/copy", remove / copy);
-    ratios.emplace_back("replace-all/copy", replaceAll / copy);
-    ratios.emplace_back("replace-few/copy", replaceFew / copy);
+    ratios.emplace_back("replace-all/copy", replaceAll.ratio);
+    ratios.emplace_back("replace-few/copy", replaceFew.ratio);
     ratios.emplace_back("replace-rss/file", (replaceRss - rssEmpty) / fileSize);
 }
 
@@ -1267,10 +1275,9 @@ void MeasureDisks(const QString& root, std::vector<std::pair<std::string, double
     const QByteArray spreadPath = QFile::encodeName(spread.path());
     const QString copyPath = QDir(root).filePath("disk-copy.txt");
     const QByteArray copyPathBytes = QFile::encodeName(copyPath);
-    const double copy = Median(
-        5, [&] { CopyOver(spreadPath.constData(), copyPathBytes.constData()); },
-        [&] { WriteWhole(copyPath, master); });
-    QFile::remove(copyPath);
+    // The copy in turns with each rewrite, so that a spell of a busy disk falls on both alike.
+    const auto copy = [&] { CopyOver(spreadPath.constData(), copyPathBytes.constData()); };
+    const auto prepareCopy = [&] { WriteWhole(copyPath, master); };
     QDir::setCurrent(spread.dir);
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form4);
@@ -1284,18 +1291,19 @@ void MeasureDisks(const QString& root, std::vector<std::pair<std::string, double
         grid.SetCurrent(1, 1);
         Form8->Open();
     };
-    const double rename = Median(
-        5, [] { Form8->Rename(QStringLiteral("CD-00")); }, prepare);
+    const Pair rename = MedianPair(
+        5, copy, [] { Form8->Rename(QStringLiteral("CD-00")); }, prepare, prepareCopy);
     if (ReadWhole(spread.path()).size() != master.size() + 100000) {
         std::fprintf(stderr, "the rename did not write the disk's 100000 entries\n");
         std::exit(1);
     }
-    double remove = 0;
+    Pair remove{};
     {
         BoxCloser boxes;
-        remove = Median(
-            5, [] { Form8->BitBtn3Click(); }, prepare);
+        remove = MedianPair(
+            5, copy, [] { Form8->BitBtn3Click(); }, prepare, prepareCopy);
     }
+    QFile::remove(copyPath);
     if (grid.RowCount() - 1 != 900000) {
         std::fprintf(stderr, "the delete of the disk left %d rows\n", grid.RowCount() - 1);
         std::exit(1);
@@ -1308,12 +1316,13 @@ void MeasureDisks(const QString& root, std::vector<std::pair<std::string, double
 
     Row("scan", shelf.entries, open.first);
     Row("disks open", shelf.entries, open.second);
-    Row("read+write+rename", spread.entries, copy);
-    Row("disk rename", spread.entries, rename);
-    Row("disk delete", spread.entries, remove);
+    Row("read+write+rename", spread.entries, rename.first);
+    Row("disk rename", spread.entries, rename.second);
+    Row("read+write+rename", spread.entries, remove.first);
+    Row("disk delete", spread.entries, remove.second);
     ratios.emplace_back("disks-open/scan@1000000", open.ratio);
-    ratios.emplace_back("disk-rename/copy", rename / copy);
-    ratios.emplace_back("disk-delete/copy", remove / copy);
+    ratios.emplace_back("disk-rename/copy", rename.ratio);
+    ratios.emplace_back("disk-delete/copy", remove.ratio);
 }
 
 } // namespace
@@ -1758,14 +1767,14 @@ int main(int argc, char* argv[]) {
     vcl::Application->CreateForm(Form1);
     vcl::Application->CreateForm(Form7);
     auto replace = [&](const char* found, const char* replacement, int field) {
-        return TimeReplace(million, master, found, replacement, field);
+        return TimeReplace(million, master, copyPath, found, replacement, field);
     };
-    const double replaceAll = replace("\xB9", "No", 2);
+    const Pair replaceAll = replace("\xB9", "No", 2);
     if (ReadWhole(million.path()).find('\xB9') != std::string::npos) {
         std::fprintf(stderr, "the replace of every disk did not go through\n");
         return 1;
     }
-    const double replaceFew = replace("1.01.", "1.1.", 3);
+    const Pair replaceFew = replace("1.01.", "1.1.", 3);
     const std::string few = ReadWhole(million.path());
     if (few.size() >= master.size()) {
         std::fprintf(stderr, "the replace of a few dates did not go through\n");
@@ -1783,11 +1792,11 @@ int main(int argc, char* argv[]) {
     ratios.emplace_back("undo/copy@1000000", undo / copy);
     Row("edit", million.entries, edit);
     ratios.emplace_back("edit/copy@1000000", edit / copy);
-    Row("replace all", million.entries, replaceAll);
+    Row("replace all", million.entries, replaceAll.second);
     // Each replaced date is one byte shorter.
-    Row("replace few", master.size() - few.size(), replaceFew);
-    ratios.emplace_back("replace-all/copy", replaceAll / copy);
-    ratios.emplace_back("replace-few/copy", replaceFew / copy);
+    Row("replace few", master.size() - few.size(), replaceFew.second);
+    ratios.emplace_back("replace-all/copy", replaceAll.ratio);
+    ratios.emplace_back("replace-few/copy", replaceFew.ratio);
 
     MeasureHistory(root.path(), million, master, ratios);
     const std::size_t exportedSize = MeasureCsv(root, million, master, ratios);
