@@ -36,6 +36,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -725,6 +726,7 @@ void DiskWindowTest::isoImageShowsItsLabel() {
     QString mountPoint = disks_->filePath("mnt");
     QVERIFY(QDir().mkpath(mountPoint));
     QStringList unmount;
+    QStringList lazyUnmount;
     QString how;
     QProcess mount;
     mount.setStandardErrorFile(QProcess::nullDevice());
@@ -732,6 +734,7 @@ void DiskWindowTest::isoImageShowsItsLabel() {
     if (::geteuid() == 0 && mount.waitForFinished() && mount.exitStatus() == QProcess::NormalExit &&
         mount.exitCode() == 0) {
         unmount = {"umount", mountPoint};
+        lazyUnmount = {"umount", "-l", mountPoint};
     } else {
         how = "loop mount refused; ";
         mountPoint = disks_->filePath("media/" + label);
@@ -742,11 +745,26 @@ void DiskWindowTest::isoImageShowsItsLabel() {
                              (fuseiso.isEmpty() ? "is not installed" : "could not mount it") +
                              ": the image cannot be mounted here."));
         unmount = {"fusermount", "-u", mountPoint};
+        lazyUnmount = {"fusermount", "-u", "-z", mountPoint};
     }
+    // No mount outlives the test: a reading thread of the window or a question about the
+    // disks that still holds the disk makes an unmount fail (seen on a busy machine), so the
+    // window goes first, the unmount is tried again for a while, and at last the disk is let
+    // go lazily, to be unmounted once nothing uses it.
     struct Unmount {
         QStringList command;
-        ~Unmount() { QProcess::execute(command.front(), command.mid(1)); }
-    } unmounted{unmount};
+        QStringList lazy;
+        ~Unmount() {
+            if (Form6 != nullptr)
+                Form6->Hide();
+            for (int attempt = 0; attempt < 50; ++attempt) {
+                if (QProcess::execute(command.front(), command.mid(1)) == 0)
+                    return;
+                QThread::msleep(100);
+            }
+            QProcess::execute(lazy.front(), lazy.mid(1));
+        }
+    } unmounted{unmount, lazyUnmount};
 
     Open();
     Choose(mountPoint);
