@@ -278,6 +278,19 @@ static QByteArray Said(QProcess& worker) {
     return how + ", " + worker.readAllStandardError().trimmed();
 }
 
+// Whether the worker ended before any line of it ran: under wine on a busy machine a started
+// process now and then dies in the system's loader (STATUS_DLL_INIT_FAILED), which no fault of
+// the program's can give.
+static bool DiedStarting(const QProcess& worker) {
+#if defined(_WIN32)
+    constexpr int kDllInitFailed = static_cast<int>(0xC0000142u);
+    return worker.exitCode() == kDllInitFailed;
+#else
+    static_cast<void>(worker);
+    return false;
+#endif
+}
+
 // Waits for the worker to say the line; false if it ends first.
 static bool WaitForLine(QProcess& process, const QByteArray& line, int timeoutMs = 60000) {
     QElapsedTimer timer;
@@ -330,6 +343,7 @@ void ProcessTest::killedWorkerLeavesOldOrNew() {
     int oldSeen = 0;
     int newSeen = 0;
     int leftBehind = 0;
+    int startsAgain = 0;
     const auto startLane = [&](Lane& lane) {
         lane.worker = Start("crash " + QString::number(++started * 1000000LL), lane.folder);
         lane.killAtMs = -1;
@@ -351,6 +365,13 @@ void ProcessTest::killedWorkerLeavesOldOrNew() {
                         lane.killAtMs =
                             static_cast<qint64>(random.bounded(static_cast<quint32>(cycleMs)));
                     }
+                if (lane.worker->state() == QProcess::NotRunning && DiedStarting(*lane.worker) &&
+                    ++startsAgain <= kStartAttempts * kLanes) {
+                    qInfo("a worker died while the system started it (%s): started again",
+                          Said(*lane.worker).constData());
+                    startLane(lane);
+                    continue;
+                }
                 QVERIFY2(lane.worker->state() != QProcess::NotRunning,
                          ("a worker failed: " + Said(*lane.worker)).constData());
                 continue;
